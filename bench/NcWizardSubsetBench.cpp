@@ -176,9 +176,9 @@ void subsetPageVsPython(benchmark::State& state, bool grid, bool strokeAnew = fa
                 }
                 if (strokeAnew)
                     RWindow::forgetKeptCoastlines();
-                const auto start = std::chrono::steady_clock::now();
+                const benchpeer::Stopwatch watch;
                 wizard.nextButton->click();
-                const double seconds = benchpeer::secondsSince(start);
+                const double seconds = watch.stop();
                 if (firstRun < 0)
                     firstRun = seconds;
                 auto* page = wizard.findChild<DlgNcePage4*>();

@@ -2,14 +2,16 @@
 
 // A Python peer of a benchmark: a script in bench/ run by Debian's interpreter as a child process, fed the
 // benchmark's arrays through a temporary file. The script loads them, answers "ready", and then for each
-// line "run" computes its result once and answers the seconds that took, so that the benchmark can
-// alternate its own runs with the peer's on the same data. The line "write" makes it write its last result
+// line "run" computes its result once and answers the seconds that took (by the clock, then the
+// processor seconds of the process), so that the benchmark can alternate its own runs with the peer's
+// on the same data. The line "write" makes it write its last result
 // to the output file. The temporary folder goes with the object.
 
 #include "PeerRuns.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -65,13 +67,18 @@ public:
 
     bool isReady() const { return started; }
 
-    // One run of the peer's computation: its own time in seconds, negative when it failed.
+    // One run of the peer's computation: its own time in seconds, negative when it failed; its processor
+    // seconds go to lastRunCpuSeconds.
     double run()
     {
         if (!started || !ask("run"))
             return -1.0;
+        const QList<QByteArray> times = answer().split(' ');
         bool ok = false;
-        const double seconds = answer().toDouble(&ok);
+        const double seconds = times.value(0).toDouble(&ok);
+        bool cpuOk = false;
+        const double cpu = times.value(1).toDouble(&cpuOk);
+        lastRunCpuSeconds() = cpuOk ? cpu : -1.0;
         return ok ? seconds : -1.0;
     }
 
@@ -120,16 +127,16 @@ template<typename T> std::vector<T> take(const QByteArray& bytes, size_t offset,
     return values;
 }
 
-// Ours, timed here as a whole, by turns with a Python peer.
+// Ours, timed here as a whole, by turns with a Python peer; the processor times of both sides too.
 template<typename Run> bool alternate(benchmark::State& state, PythonPeer& peer, const char* peerName, Run ours)
 {
     return alternateTimed(
         state, peerName,
         [&ours] {
-            const auto start = std::chrono::steady_clock::now();
+            const Stopwatch watch;
             ours();
             benchmark::ClobberMemory();
-            return secondsSince(start);
+            return watch.stop();
         },
         [&peer] { return peer.run(); });
 }

@@ -1,7 +1,8 @@
 """The command loop of the Python peers of the benchmarks (see bench/PythonPeer.h).
 
 The peer answers "ready" once its data is loaded; then each line "run" computes the result once and
-answers the seconds that took, and "write" writes the last result and answers "written".
+answers the seconds that took by the clock and the processor seconds of the process, and "write"
+writes the last result and answers "written".
 """
 import sys
 import time
@@ -14,8 +15,9 @@ def serve(compute, write):
         command = line.strip()
         if command == "run":
             start = time.perf_counter()
+            cpu = time.process_time()
             result = compute()
-            print(repr(time.perf_counter() - start), flush=True)
+            print(repr(time.perf_counter() - start), repr(time.process_time() - cpu), flush=True)
         elif command == "write":
             write(result)
             print("written", flush=True)

@@ -214,6 +214,16 @@ bool drawStamped(QPainter* painter, const RWindow& window, const double* x, cons
 }
 } // namespace
 
+bool symbolstamps::paintsPointsAsRects(QPainter* painter)
+{
+    if (!paintsStamps(painter))
+        return false;
+    const QPen pen = painter->pen();
+    const QPainter::RenderHints hints = painter->renderHints();
+    return pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern && pen.widthF() <= 1
+           && !(hints & QPainter::Antialiasing) && !(hints & QPainter::Qt4CompatiblePainting);
+}
+
 bool symbolstamps::paintsStamps(QPainter* painter)
 {
     // A shift by whole pixels (the border of an image export) moves every stamp's pixel alike.
@@ -305,6 +315,20 @@ void RWindow::drawDots(QPainter* painter, const double* x, const double* y, int 
             if (!isMissing(x[i], y[i]))
                 rects.add(QRect(pixelX(x[i]) - d / 2, pixelY(y[i]) - d / 2, d, d));
         }
+    } else if (symbolstamps::paintsPointsAsRects(painter)) {
+        const QPen pen = painter->pen();
+        const QBrush brush = painter->brush();
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(pen.brush());
+        {
+            auto rects = makeRun<QRect>(n, [painter](const QRect* r, int count) { painter->drawRects(r, count); });
+            for (int i = 0; i < n; ++i) {
+                if (!isMissing(x[i], y[i]))
+                    rects.add(QRect(pixelPoint(x[i], y[i]), QSize(1, 1)));
+            }
+        }
+        painter->setBrush(brush);
+        painter->setPen(pen);
     } else {
         auto points = makeRun<QPoint>(n, [painter](const QPoint* p, int count) { painter->drawPoints(p, count); });
         for (int i = 0; i < n; ++i) {

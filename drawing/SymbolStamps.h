@@ -15,6 +15,10 @@ namespace symbolstamps {
 // Whether the painter paints stamps as it paints the symbols: the raster engine without opacity,
 // composition or transformation.
 bool paintsStamps(QPainter* painter);
+// Whether one-pixel rectangles filled in the pen's colour paint what the pen paints as points: a solid
+// pen of at most a pixel without antialiasing, on such a painter. The raster engine fills a run of them
+// several times faster than it strokes the points.
+bool paintsPointsAsRects(QPainter* painter);
 // The offsets that shape(painter, x, y, 1) sets around a centre pixel, painted with the hints; false when
 // the shape blends its edges, reaches beyond the scratch image or the window has no whole-pixel centre.
 bool takeStamp(const RWindow& window, QPainter::RenderHints hints,

@@ -956,50 +956,88 @@ private:
 
 const EnthalpyIntegral enthalpySSO0(TEOS10::gsw_SSO, std::sqrt(TEOS10::gsw_SSO), 0.0);
 
-// The enthalpy at SSO and 0 degC over the ocean's pressures as p times a polynomial in p on each of a few
-// pressure ranges, fitted once to the exact integral at Chebyshev nodes: a handful of multiplies instead of two
-// logarithms. The nearest singularity of the integral lies beyond 20000 dbar, so on ranges this narrow the
-// polynomials meet the integral to the last digits.
+// The enthalpy at SSO and 0 degC as the same integral worked out in long double, to fit the pieces below.
+class EnthalpySSO0Exact
+{
+public:
+    EnthalpySSO0Exact()
+    {
+        const long double S = TEOS10::gsw_SSO, R = std::sqrt(S);
+        const long double b0 = v01 + S * (v05 + R * v08);
+        const long double b1 = 0.5L * (v12 + S * v15);
+        const long double b2 = v17 + S * v20;
+        const long double a0 = v21 + S * (v26 + v36 * S + R * v31);
+        const long double a1 = v37 + S * v41;
+        const long double a2 = v43;
+        const long double a3 = v47;
+        // num = (c0 + c1 p) den + r0 + r1 p, den = b0 + 2 b1 p + b2 p^2 = (b0 + A p)(b0 + B p) / b0.
+        c1 = a3 / b2;
+        c0 = (a2 - 2 * b1 * c1) / b2;
+        const long double r1 = a1 - 2 * b1 * c0 - b0 * c1;
+        const long double r0 = a0 - b0 * c0;
+        const long double D = std::sqrt(b1 * b1 - b0 * b2);
+        const long double A = b1 - D, B = b1 + D;
+        k0 = (b0 * r1 - A * r0) / (2 * D * A);
+        k1 = (B * r0 - b0 * r1) / (2 * D * B);
+        a = A / b0;
+        b = B / b0;
+    }
+    // J/kg at p dbar.
+    long double operator()(long double p) const
+    {
+        return 1e4L * (p * (c0 + 0.5L * c1 * p) + k0 * std::log1p(a * p) + k1 * std::log1p(b * p));
+    }
+
+private:
+    long double c0, c1, k0, k1, a, b;
+};
+
+// The enthalpy at SSO and 0 degC over the ocean's pressures as p times a cubic on each of 256 ranges of
+// 40 dbar, fitted once to the exact integral at Chebyshev nodes: a handful of multiplies instead of two
+// logarithms. The integral's singularities lie beyond 10000 dbar either side, so on ranges this narrow the cubics
+// meet it to the last digits.
 class EnthalpySSO0Pieces
 {
 public:
-    // Ranges of 320 dbar centred on the multiples of 320 dbar from 0 to 10240 dbar.
-    static constexpr int pieces = 33;
-    static constexpr int degree = 6;
-    static constexpr double width = 320.0; // dbar
-    static constexpr double top = (pieces - 1) * width;
+    // Ranges of 40 dbar centred on the multiples of 40 dbar from 0 to 10200 dbar.
+    static constexpr int pieces = 256;
+    static constexpr int degree = 3;
+    static constexpr double width = 40.0; // dbar
+    static constexpr double top = (pieces - 0.5) * width;
+    // The bit pattern of top, 10220.
+    static constexpr uint64_t topBits = 0x40C3F60000000000;
 
     EnthalpySSO0Pieces()
     {
         constexpr int nodes = degree + 1;
-        constexpr double pi = 3.14159265358979323846;
-        std::memcpy(&topBits, &top, sizeof topBits);
+        constexpr long double pi = 3.141592653589793238462643383279503L;
+        const EnthalpySSO0Exact exact;
         for (int k = 0; k < pieces; ++k) {
             // Chebyshev coefficients of h(p)/p in u = (p - centre) / half width, from its values at the nodes.
-            const double centre = k * width;
-            double values[nodes];
+            const long double centre = k * width;
+            long double values[nodes];
             for (int j = 0; j < nodes; ++j) {
-                const double u = std::cos(pi * (j + 0.5) / nodes);
-                const double p = centre + 0.5 * width * u;
-                values[j] = enthalpySSO0.accurate(p) / p;
+                const long double u = std::cos(pi * (j + 0.5L) / nodes);
+                const long double p = centre + 0.5L * width * u;
+                values[j] = exact(p) / p;
             }
-            double cheb[nodes];
+            long double cheb[nodes];
             for (int m = 0; m < nodes; ++m) {
-                double sum = 0;
+                long double sum = 0;
                 for (int j = 0; j < nodes; ++j)
-                    sum += values[j] * std::cos(pi * m * (j + 0.5) / nodes);
-                cheb[m] = (m == 0 ? 1.0 : 2.0) * sum / nodes;
+                    sum += values[j] * std::cos(pi * m * (j + 0.5L) / nodes);
+                cheb[m] = (m == 0 ? 1.0L : 2.0L) * sum / nodes;
             }
             // The same polynomial in powers of u: T(m+1) = 2u T(m) - T(m-1).
-            double tPrev[nodes] = {1.0};
-            double tNow[nodes] = {0.0, 1.0};
-            double* out = coefficients[k];
+            long double tPrev[nodes] = {1.0L};
+            long double tNow[nodes] = {0.0L, 1.0L};
+            long double out[nodes];
             for (int i = 0; i < nodes; ++i)
                 out[i] = cheb[0] * tPrev[i] + cheb[1] * tNow[i];
             for (int m = 2; m < nodes; ++m) {
-                double tNext[nodes];
+                long double tNext[nodes];
                 for (int i = 0; i < nodes; ++i)
-                    tNext[i] = (i > 0 ? 2.0 * tNow[i - 1] : 0.0) - tPrev[i];
+                    tNext[i] = (i > 0 ? 2.0L * tNow[i - 1] : 0.0L) - tPrev[i];
                 for (int i = 0; i < nodes; ++i) {
                     out[i] += cheb[m] * tNext[i];
                     tPrev[i] = tNow[i];
@@ -1008,7 +1046,7 @@ public:
             }
             // And in powers of v = u / 2, the offset from the centre in widths, which the look-up forms directly.
             for (int i = 0; i < nodes; ++i)
-                out[i] = std::ldexp(out[i], i);
+                coefficients[k][i] = static_cast<double>(std::ldexp(out[i], i));
         }
     }
     double operator()(double p) const
@@ -1017,7 +1055,7 @@ public:
         // negative ones, zero and NaN fall outside).
         uint64_t bits;
         std::memcpy(&bits, &p, sizeof bits);
-        if (bits - 1 >= topBits - 1)
+        if (__builtin_expect(bits - 1 >= topBits - 1, 0))
             return p == 0.0 ? 0.0 : enthalpySSO0(p);
         // Adding 1.5 * 2^52 rounds to the nearest whole number of widths, which the low bits then hold: the
         // nearest centre without a float-to-integer conversion.
@@ -1027,19 +1065,14 @@ public:
         uint64_t nearest;
         std::memcpy(&nearest, &shifted, sizeof nearest);
         const double v = scaled - (shifted - rounding);
-        const double* a = coefficients[nearest & 63];
+        const double* a = coefficients[nearest & (pieces - 1)];
         // Estrin's scheme: short chains that the calls of a loop over samples overlap.
-        const double v2 = v * v;
-        const double low = (a[0] + a[1] * v) + v2 * (a[2] + a[3] * v);
-        const double high = (a[4] + a[5] * v) + v2 * a[6];
-        return p * (low + (v2 * v2) * high);
+        return p * ((a[0] + a[1] * v) + (v * v) * (a[2] + a[3] * v));
     }
 
 private:
-    uint64_t topBits;
-    // Padded to eight, so that a range's row is found by a shift; 64 rows, so that the mask of the rounded
-    // widths finds one (those past the last centre are never asked for).
-    double coefficients[64][8] = {};
+    // A range's row on a cache line of its own half.
+    alignas(64) double coefficients[pieces][degree + 1] = {};
 };
 
 const EnthalpySSO0Pieces enthalpySSO0Pieces;

@@ -165,6 +165,11 @@ void DlgNcePage4::addPosition(int& count, double size)
     double lon = 0;
     double lat = 0;
     reader->getCurrentPos(&lon, &lat, slab);
+    addPosition(count, size, lon, lat);
+}
+
+void DlgNcePage4::addPosition(int& count, double size, double lon, double lat)
+{
     if (lon == QEL::missDOUBLE || lat == QEL::missDOUBLE)
         return;
     lonBuffer[size_t(count)] = lon;
@@ -203,11 +208,29 @@ void DlgNcePage4::drawPreview(int stations)
         const int rows = std::max(1, 125 * area.height() / std::max(1, picture->height()));
         const int xStep = stepOf(x, columns);
         const int yStep = stepOf(y, rows);
-        for (int i = x.subsetStart; i <= x.subsetEnd; i += xStep) {
-            x.currentIndex = i;
+        const int lonVarId = reader->lonVarID;
+        const int latVarId = reader->latVarID;
+        if (!reader->variableRunsAlong(lonVarId, latDim) && !reader->variableRunsAlong(latVarId, lonDim)) {
+            // A regular grid: each row's latitude and each column's longitude are read once.
+            std::vector<double> latitudes;
+            RNcHyperSlab slab;
             for (int j = y.subsetStart; j <= y.subsetEnd; j += yStep) {
                 y.currentIndex = j;
-                addPosition(count, size);
+                latitudes.push_back(reader->currentLatitude(slab));
+            }
+            for (int i = x.subsetStart; i <= x.subsetEnd; i += xStep) {
+                x.currentIndex = i;
+                const double lon = reader->currentLongitude(slab);
+                for (const double lat : latitudes)
+                    addPosition(count, size, lon, lat);
+            }
+        } else {
+            for (int i = x.subsetStart; i <= x.subsetEnd; i += xStep) {
+                x.currentIndex = i;
+                for (int j = y.subsetStart; j <= y.subsetEnd; j += yStep) {
+                    y.currentIndex = j;
+                    addPosition(count, size);
+                }
             }
         }
     }

@@ -80,6 +80,7 @@ private:
     void lockButtons(bool locked);
     // Buffers one position when it is not missing, drawing a full batch.
     void addPosition(int& count, double size);
+    void addPosition(int& count, double size, double lon, double lat);
 
     DlgNcEmulation* wizard;
     RCollection* collection;

@@ -26,6 +26,31 @@ namespace {
 
 bool isValue(float v, float fill) { return std::isfinite(v) && v != fill; }
 
+// The samples at the given levels of one variable's row: each level with a value gives its value
+// (times factor plus offset), its flag through the table and, where the error row holds one, its error.
+// Levels without a value leave their sample as it is. The count of values given.
+template<bool withFlags, bool withErrors>
+int takeSamples(const int* __restrict levels, int count, const float* __restrict source, float fill, double factor,
+                double offset, const char* __restrict flagRow, const char* __restrict table,
+                const float* __restrict errorRow, double* __restrict out, char* __restrict outFlags,
+                double* __restrict outErrors)
+{
+    int present = 0;
+    for (int s = 0; s < count; ++s) {
+        const int i = levels[s];
+        const float v = source[i];
+        if (!isValue(v, fill))
+            continue;
+        out[s] = double(v) * factor + offset;
+        ++present;
+        if (withFlags)
+            outFlags[s] = table[static_cast<unsigned char>(flagRow[i])];
+        if (withErrors && isValue(errorRow[i], fill))
+            outErrors[s] = double(errorRow[i]) * factor + offset;
+    }
+    return present;
+}
+
 } // namespace
 
 void RArgoProfFileReader::createArgoProfResources(int collectionTemplate)
@@ -97,12 +122,15 @@ bool RArgoProfFileReader::prepareReadyRead()
                                         std::min<uint64_t>(levelLimit, uint64_t(INT_MAX / 8))));
     const size_t n = size_t(levelCount);
     primary.assign(n, 0.0f);
-    values.assign(n, 0.0f);
-    errors.assign(n, 0.0f);
-    flags.assign(n, '\0');
     adjusted.assign(n, 0.0f);
     isSample.assign(n, 0);
+    sampleLevels.clear();
+    sampleLevels.reserve(n);
     profileShaped.clear();
+    valueBlocks.clear();
+    flagBlocks.clear();
+    blockRows = int(std::max<size_t>(1, blockBytes / (std::max<size_t>(n, 1) * sizeof(float))));
+    flagTablesMade = 0;
     // The depth variables, and the pressures that stand in for them in files without depths.
     static const char* const depthNames[2][2] = {{"DEPH", "PRES"}, {"DEPH_ADJUSTED", "PRES_ADJUSTED"}};
     for (int k = 0; k < 2; ++k)
@@ -130,21 +158,64 @@ bool RArgoProfFileReader::isProfileShaped(int varId)
     return shaped;
 }
 
+template<typename T, typename Get>
+const T* RArgoProfFileReader::blockRow(std::unordered_map<int, RowBlock<T>>& blocks, int varId, int p, Get get)
+{
+    if (levelCount == 0 || p < 0 || p >= stationCount || !isProfileShaped(varId))
+        return nullptr;
+    RowBlock<T>& block = blocks[varId];
+    const size_t levels = size_t(levelCount);
+    if (p < block.first || p >= block.first + block.rows) {
+        block.first = p;
+        block.rows = std::min(blockRows, stationCount - p);
+        block.data.resize(size_t(block.rows) * levels);
+        const size_t start[2] = {size_t(p), 0};
+        const size_t count[2] = {size_t(block.rows), levels};
+        // One unreadable row fails the whole call (a value beyond the type, a damaged file): then
+        // each row is read alone, as it would have been without the block.
+        const bool whole = get(ncId, varId, start, count, block.data.data()) == NC_NOERR;
+        block.state.assign(size_t(block.rows), whole ? 1 : 0);
+    }
+    const size_t r = size_t(p - block.first);
+    T* row = block.data.data() + r * levels;
+    if (block.state[r] == 0) {
+        const size_t start[2] = {size_t(p), 0};
+        const size_t count[2] = {1, levels};
+        block.state[r] = get(ncId, varId, start, count, row) == NC_NOERR ? 1 : -1;
+    }
+    return block.state[r] > 0 ? row : nullptr;
+}
+
+const float* RArgoProfFileReader::levelRow(int varId, int p)
+{
+    return blockRow(valueBlocks, varId, p, nc_get_vara_float);
+}
+
+const char* RArgoProfFileReader::levelFlagRow(int varId, int p)
+{
+    return blockRow(flagBlocks, varId, p, nc_get_vara_text);
+}
+
 void RArgoProfFileReader::readLevels(int varId, int p, float* out)
 {
-    const size_t start[2] = {size_t(p), 0};
-    const size_t count[2] = {1, size_t(levelCount)};
     if (levelCount == 0)
         return;
-    if (!isProfileShaped(varId) || nc_get_vara_float(ncId, varId, start, count, out) != NC_NOERR)
+    if (const float* row = levelRow(varId, p))
+        std::copy(row, row + levelCount, out);
+    else
         std::fill(out, out + levelCount, std::numeric_limits<float>::quiet_NaN());
 }
 
-bool RArgoProfFileReader::readLevelFlags(int varId, int p, char* out)
+const std::array<char, 256>& RArgoProfFileReader::flagTable(const QELQualityFlagSet& target)
 {
-    const size_t start[2] = {size_t(p), 0};
-    const size_t count[2] = {1, size_t(levelCount)};
-    return levelCount > 0 && isProfileShaped(varId) && nc_get_vara_text(ncId, varId, start, count, out) == NC_NOERR;
+    const int id = target.setID();
+    std::array<char, 256>& table = flagTables[size_t(id)];
+    if (!(flagTablesMade & (1u << id))) {
+        for (int c = 0; c < 256; ++c)
+            table[size_t(c)] = argoQfSet->mapTo(char(c), target);
+        flagTablesMade |= 1u << id;
+    }
+    return table;
 }
 
 int RArgoProfFileReader::depthsFromPressures(int p, double latitude, float& presFill, float& adjFill, int& presQc,
@@ -249,9 +320,11 @@ int RArgoProfFileReader::readStation(RImportStation* station, RMessageList* mess
     const float primaryFill = float(fillValues.value(primaryId, 99999.0));
     readLevels(primaryId, p, primary.data());
     int count = 0;
-    for (int i = 0; i < levelCount; ++i) {
-        isSample[size_t(i)] = isValue(primary[size_t(i)], primaryFill);
-        count += isSample[size_t(i)];
+    const int n = levelCount;
+    for (int i = 0; i < n; ++i) {
+        const bool sample = isValue(primary[size_t(i)], primaryFill);
+        isSample[size_t(i)] = sample;
+        count += sample;
     }
 
     station->clearData();
@@ -270,6 +343,11 @@ int RArgoProfFileReader::readStation(RImportStation* station, RMessageList* mess
     if (count == 0)
         return 0;
     station->setSampleCount(count);
+    sampleLevels.clear();
+    for (int i = 0; i < n; ++i)
+        if (isSample[size_t(i)])
+            sampleLevels.push_back(i);
+    const int* levels = sampleLevels.data();
 
     for (auto it = dataConnections.cbegin(); it != dataConnections.cend(); ++it) {
         RNcConnection c(*this, it, station, QELQualityFlagSet::ARGO);
@@ -281,51 +359,65 @@ int RArgoProfFileReader::readStation(RImportStation* station, RMessageList* mess
         // Argo data are numbers: a text target can only take a default.
         if (!container || !c.targetVar || (importVar && (c.infileID < 0 || !isNumeric)))
             continue;
-        if (isNumeric ? container->values.size() < size_t(count) : container->flags.size() < count)
+        if ((isNumeric && container->values.size() < size_t(count)) || container->flags.size() < count)
             continue;
+        char* outFlags = container->flags.data();
 
-        const float* source = values.data();
-        float fill = 0;
-        if (importVar) {
-            const int depth = fromPressure ? depthOrigin(c.infileID) : -1;
-            if (depth >= 0) {
-                source = depth == 0 ? primary.data() : adjusted.data();
-                fill = depth == 0 ? presFill : adjFill;
-                qcId = depth == 0 ? presQc : adjQc;
-                errId = -1;
-            } else {
-                readLevels(c.infileID, p, values.data());
-                fill = float(fillValues.value(c.infileID, 99999.0));
-            }
-        }
-        const bool hasFlags = importVar && qcId >= 0 && readLevelFlags(qcId, p, flags.data());
-        container->hasErrors = importVar && errId >= 0;
-        if (container->hasErrors) {
-            if (container->errors.size() < container->values.size())
-                container->errors.resize(container->values.size(), QEL::missDOUBLE);
-            readLevels(errId, p, errors.data());
-        }
-
-        int s = 0;
-        for (int i = 0; i < levelCount; ++i) {
-            if (!isSample[size_t(i)])
-                continue;
-            if (!importVar) {
+        if (!importVar) {
+            for (int s = 0; s < count; ++s) {
                 if (isNumeric)
                     container->values[size_t(s)] = c.defaultValue;
                 else
                     container->texts.append(c.defaultText);
-                ++container->nonMissDataCount;
-                container->flags[s] = c.defaultFlag;
-            } else if (isValue(source[i], fill)) {
-                container->values[size_t(s)] = double(source[i]) * c.factor + c.offset;
-                ++container->nonMissDataCount;
-                if (hasFlags)
-                    container->flags[s] = argoQfSet ? argoQfSet->mapTo(flags[size_t(i)], c.qfSet) : c.defaultFlag;
-                if (container->hasErrors && isValue(errors[size_t(i)], fill))
-                    container->errors[size_t(s)] = double(errors[size_t(i)]) * c.factor + c.offset;
+                outFlags[s] = c.defaultFlag;
             }
-            ++s;
+            container->nonMissDataCount += count;
+            continue;
+        }
+
+        const float* source = nullptr;
+        float fill = 0;
+        const int depth = fromPressure ? depthOrigin(c.infileID) : -1;
+        if (depth >= 0) {
+            source = depth == 0 ? primary.data() : adjusted.data();
+            fill = depth == 0 ? presFill : adjFill;
+            qcId = depth == 0 ? presQc : adjQc;
+            errId = -1;
+        } else {
+            source = levelRow(c.infileID, p);
+            fill = float(fillValues.value(c.infileID, 99999.0));
+        }
+        const char* flagRow = qcId >= 0 ? levelFlagRow(qcId, p) : nullptr;
+        container->hasErrors = errId >= 0;
+        const float* errorRow = nullptr;
+        if (container->hasErrors) {
+            if (container->errors.size() < container->values.size())
+                container->errors.resize(container->values.size(), QEL::missDOUBLE);
+            errorRow = levelRow(errId, p);
+        }
+        // An unreadable row holds no values.
+        if (source) {
+            std::array<char, 256> defaults;
+            const char* table = nullptr;
+            if (flagRow && argoQfSet) {
+                table = flagTable(c.qfSet).data();
+            } else if (flagRow) {
+                defaults.fill(c.defaultFlag);
+                table = defaults.data();
+            }
+            double* out = container->values.data();
+            double* outErrors = errorRow ? container->errors.data() : nullptr;
+            const auto take = flagRow ? (errorRow ? takeSamples<true, true> : takeSamples<true, false>)
+                                      : (errorRow ? takeSamples<false, true> : takeSamples<false, false>);
+            container->nonMissDataCount += take(levels, count, source, fill, c.factor, c.offset, flagRow, table,
+                                                errorRow, out, outFlags, outErrors);
+        }
+        // Rows too long for a run of profiles are read one profile at a time: each goes once used, so
+        // that no more than a variable's rows are held at once.
+        if (blockRows == 1) {
+            valueBlocks.erase(c.infileID);
+            valueBlocks.erase(errId);
+            flagBlocks.erase(qcId);
         }
     }
     return count;

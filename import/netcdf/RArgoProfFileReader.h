@@ -5,12 +5,15 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 // Reads Argo profile files (action 121) and CORA files (action 126): one station per profile
 // ("N_PROF"), one sample per level ("N_LEVELS") with a primary value. CORA profiles without
 // depths take them from their pressures. The file stays open from the preparation to the
-// post-read action; every profile reads one row per connected variable.
+// post-read action; the rows of each connected variable are read for runs of profiles at once.
 class RArgoProfFileReader : public RArgoFileReader
 {
 public:
@@ -35,12 +38,27 @@ public:
     static const QString msgNARGOPROF;
 
 private:
-    // Row p of a variable laid out over (N_PROF, N_LEVELS); NaN everywhere when it is laid out
-    // otherwise or cannot be read.
+    // The rows of one variable for a run of profiles, read with one library call: read a row at a
+    // time, every profile and variable costs a call, a seek and a read of the file.
+    template<typename T> struct RowBlock
+    {
+        int first = 0;
+        int rows = 0;
+        std::vector<T> data;
+        // Per row: 1 read, 0 not yet read (the block's call failed), -1 unreadable.
+        std::vector<signed char> state;
+    };
+    // Row p of a variable laid out over (N_PROF, N_LEVELS); null when it is laid out otherwise or
+    // cannot be read. Valid until the next row of the same variable is asked for.
+    const float* levelRow(int varId, int p);
+    const char* levelFlagRow(int varId, int p);
+    template<typename T, typename Get>
+    const T* blockRow(std::unordered_map<int, RowBlock<T>>& blocks, int varId, int p, Get get);
+    // Row p as levelRow gives it, NaN everywhere when there is none.
     void readLevels(int varId, int p, float* out);
-    // The flag characters of row p; false (and nothing usable) on the same grounds.
-    bool readLevelFlags(int varId, int p, char* out);
     bool isProfileShaped(int varId);
+    // The Argo flag of each character code as the target scheme takes it.
+    const std::array<char, 256>& flagTable(const QELQualityFlagSet& target);
     // The CORA depths from pressures into the primary and adjusted work arrays; the number of
     // converted pressures, 0 when a needed variable or fill value is missing.
     int depthsFromPressures(int p, double latitude, float& presFill, float& adjFill, int& presQc, int& adjQc);
@@ -59,10 +77,16 @@ private:
     int depthIds[2][2] = {{-1, -1}, {-1, -1}};
     int levelCount = 0;
     std::vector<float> primary;
-    std::vector<float> values;
-    std::vector<float> errors;
-    std::vector<char> flags;
     std::vector<float> adjusted;
     std::vector<char> isSample;
+    // The levels of the profile's samples, in order.
+    std::vector<int> sampleLevels;
     QHash<int, bool> profileShaped;
+    std::unordered_map<int, RowBlock<float>> valueBlocks;
+    std::unordered_map<int, RowBlock<char>> flagBlocks;
+    // Profiles a block holds, for about blockBytes of values.
+    int blockRows = 1;
+    static constexpr size_t blockBytes = 256 * 1024;
+    std::array<std::array<char, 256>, QELQualityFlagSet::setCount> flagTables {};
+    uint32_t flagTablesMade = 0;
 };

@@ -171,6 +171,12 @@ public:
     bool getMinMax(int ncVar, double& min, double& max);
     // The current station's position, longitude 0 to 360; -1e10 where missing.
     void getCurrentPos(double* lon, double* lat, RNcHyperSlab& slab) override;
+    // Its longitude and its latitude alone, as getCurrentPos gives them: each depends only on the
+    // current indexes of its own variable's dimensions.
+    double currentLongitude(RNcHyperSlab& slab);
+    double currentLatitude(RNcHyperSlab& slab);
+    // Whether variable ncVar lies along dimension dimIndex; true for no variable.
+    bool variableRunsAlong(int ncVar, int dimIndex) const;
     // Fractional Gregorian day number, -1e10 when missing.
     double getCurrentTime(RNcHyperSlab& slab) override;
     // The times of the current station's n samples as decimal years, for time as primary

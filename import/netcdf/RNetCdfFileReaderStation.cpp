@@ -102,19 +102,46 @@ bool RNetCdfFileReader::extractMetaValues(QELStation* station, int stationIndex)
 
 void RNetCdfFileReader::getCurrentPos(double* lon, double* lat, RNcHyperSlab& slab)
 {
-    double x = QEL::missDOUBLE;
-    double y = QEL::missDOUBLE;
-    if (lonVarID >= 0 && latVarID >= 0) {
-        x = currentStationValue(lonVarID, slab);
-        y = currentStationValue(latVarID, slab);
-        validateCoordinates(x, y);
-        if (x != QEL::missDOUBLE && x < 0)
-            x += 360.;
-    }
+    const double x = currentLongitude(slab);
+    const double y = currentLatitude(slab);
     if (lon)
         *lon = x;
     if (lat)
         *lat = y;
+}
+
+double RNetCdfFileReader::currentLongitude(RNcHyperSlab& slab)
+{
+    if (lonVarID < 0 || latVarID < 0)
+        return QEL::missDOUBLE;
+    double x = currentStationValue(lonVarID, slab);
+    // The latitude's own checks leave the longitude as it is.
+    double y = QEL::missDOUBLE;
+    validateCoordinates(x, y);
+    if (x != QEL::missDOUBLE && x < 0)
+        x += 360.;
+    return x;
+}
+
+double RNetCdfFileReader::currentLatitude(RNcHyperSlab& slab)
+{
+    if (lonVarID < 0 || latVarID < 0)
+        return QEL::missDOUBLE;
+    double x = QEL::missDOUBLE;
+    double y = currentStationValue(latVarID, slab);
+    validateCoordinates(x, y);
+    return y;
+}
+
+bool RNetCdfFileReader::variableRunsAlong(int ncVar, int dimIndex) const
+{
+    if (ncVar < 0 || ncVar >= int(variables.size()))
+        return true;
+    const RNcVariable& v = *variables[size_t(ncVar)];
+    for (int k = 0; k < v.dimCount; ++k)
+        if (v.dimIds[k] == dimIndex)
+            return true;
+    return false;
 }
 
 double RNetCdfFileReader::timeAsGregorianDay(double t) const

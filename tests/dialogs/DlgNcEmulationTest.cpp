@@ -665,6 +665,49 @@ TEST(DlgNcEmulation, SubsetPageDrawsAtMost1500StationsOfAList)
     });
 }
 
+// A grid whose coordinates run along their own dimensions takes each row's latitude and each column's
+// longitude once: its preview is the one of the same grid with both coordinates over both dimensions,
+// which the page reads station by station, to the pixel and dot for dot, longitudes beyond a turn and
+// latitudes beyond a pole included.
+TEST(DlgNcEmulation, SubsetPageDrawsARegularGridAsItsStationsOneByOne)
+{
+    constexpr size_t columns = 900, rowCount = 450;
+    const auto lonAt = [](size_t i) { return -370.0 + 0.82 * double(i); };
+    const auto latAt = [](size_t j) { return -95.0 + 0.42 * double(j); };
+    struct Preview
+    {
+        QImage image;
+        int dots = -1;
+        int defining = -1;
+    } previews[2];
+    for (int curvilinear = 0; curvilinear < 2; ++curvilinear) {
+        Opening o;
+        const QString path = o.file(curvilinear ? "curvilinear.nc" : "regular.nc");
+        std::vector<NcTestVar> vars;
+        if (curvilinear) {
+            vars = {{"lon", {"y", "x"}, "degrees_east", "", [&](size_t k) { return lonAt(k % columns); }},
+                    {"lat", {"y", "x"}, "degrees_north", "", [&](size_t k) { return latAt(k / columns); }}};
+        } else {
+            vars = {{"lon", {"x"}, "degrees_east", "", lonAt}, {"lat", {"y"}, "degrees_north", "", latAt}};
+        }
+        vars.push_back({"temp", {"y", "x"}, "degC", "", {}});
+        ASSERT_TRUE(writeNcTestFile(path, {{"y", rowCount}, {"x", columns}}, vars));
+        o.open(path, [&](DlgNcEmulation& wizard) {
+            DlgNcePage4* page = toSubsetPage(wizard);
+            ASSERT_TRUE(page);
+            ASSERT_TRUE(page->window);
+            previews[curvilinear].image = page->form.pictureWidget->pixmap()->toImage();
+            previews[curvilinear].dots = page->drawnDots;
+            previews[curvilinear].defining = wizard.reader->stationCount(previews[curvilinear].defining, nullptr);
+        });
+    }
+    EXPECT_GT(previews[0].dots, 1000);
+    EXPECT_EQ(previews[0].dots, previews[1].dots);
+    EXPECT_EQ(previews[0].defining, previews[1].defining);
+    ASSERT_FALSE(previews[0].image.isNull());
+    EXPECT_TRUE(previews[0].image == previews[1].image);
+}
+
 // Answers the zoom tool's corners in the window's user coordinates.
 struct ZoomWindow : ScriptedWindow
 {

@@ -390,3 +390,77 @@ TEST(WindowSymbols, ManySymbolsPaintWhatTheShapesPaintOneByOne)
         }
     }
 }
+
+// One-pixel dots set the pixels that the pen sets for the points, in the colours it gives them, whatever the
+// clip, the shift, the device and the colour's transparency; the painter keeps the dot's pen and brush.
+TEST(WindowSymbols, OnePixelDotsPaintWhatThePenPaintsAsPoints)
+{
+    std::vector<double> x;
+    std::vector<double> y;
+    scatteredPoints(x, y, 3000, 11);
+    const int n = int(x.size());
+    const QPolygonF triangle({QPointF(1, 0.5), QPointF(9.5, 1), QPointF(4, 4.8)});
+    const struct
+    {
+        int clip; // 0 none, 1 plot area, 2 a triangle
+        QPointF shift;
+        double opacity;
+        bool antialiased;
+    } states[] = {
+        {0, {0, 0}, 1, false},   {1, {0, 0}, 1, false},    {2, {0, 0}, 1, false}, {0, {3, -2}, 1, false},
+        {2, {-5, 7}, 1, false},  {0, {0.5, 0}, 1, false},  {1, {0, 0}, 0.5, false}, {0, {0, 0}, 1, true},
+    };
+    for (QImage::Format format :
+         {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32, QImage::Format_RGB16, QImage::Format_Invalid}) {
+        for (const QColor& colour : {QColor(0, 0, 255), QColor(200, 30, 10, 128)}) {
+            for (const auto& s : states) {
+                SCOPED_TRACE(std::to_string(int(format)) + " alpha " + std::to_string(colour.alpha()) + " clip "
+                             + std::to_string(s.clip) + " shift " + std::to_string(s.shift.x()) + " opacity "
+                             + std::to_string(s.opacity) + " antialiased " + std::to_string(s.antialiased));
+                QImage images[2];
+                for (int byPoints = 0; byPoints < 2; ++byPoints) {
+                    auto window = fortyWindow();
+                    window->colorScale.colors[4] = colour;
+                    QPixmap pixmap;
+                    QImage& image = images[byPoints];
+                    if (format == QImage::Format_Invalid)
+                        pixmap = QPixmap::fromImage(fortyImage());
+                    else
+                        image = fortyImage().convertToFormat(format);
+                    QPainter painter(pixmap.isNull() ? static_cast<QPaintDevice*>(&image) : &pixmap);
+                    painter.setRenderHint(QPainter::Antialiasing, s.antialiased);
+                    painter.translate(s.shift);
+                    painter.setOpacity(s.opacity);
+                    std::unique_ptr<RClipSwitcher> clip;
+                    if (s.clip > 0)
+                        clip = std::make_unique<RClipSwitcher>(window.get(), &painter, true,
+                                                               s.clip == 2 ? &triangle : nullptr);
+                    if (byPoints) {
+                        window->drawDots(&painter, x.data(), y.data(), 0, 0.3, -1, lwNone, lsSolid, 4);
+                        std::vector<QPoint> points;
+                        for (int i = 0; i < n; ++i)
+                            if (x[size_t(i)] != QEL::missDOUBLE && y[size_t(i)] != QEL::missDOUBLE)
+                                points.push_back(window->pixelPoint(x[size_t(i)], y[size_t(i)]));
+                        painter.drawPoints(points.data(), int(points.size()));
+                    } else {
+                        window->drawDots(&painter, x.data(), y.data(), n, 0.3, -1, lwNone, lsSolid, 4);
+                        EXPECT_EQ(painter.pen(), QPen(QBrush(colour), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+                        EXPECT_EQ(painter.brush(), QBrush(colour));
+                    }
+                    clip.reset();
+                    painter.end();
+                    if (!pixmap.isNull())
+                        image = pixmap.toImage();
+                }
+                ASSERT_EQ(images[0].size(), images[1].size());
+                int differing = 0;
+                for (int row = 0; row < images[0].height(); ++row)
+                    differing += std::memcmp(images[0].constScanLine(row), images[1].constScanLine(row),
+                                             size_t(images[0].bytesPerLine()))
+                        != 0;
+                EXPECT_EQ(differing, 0);
+                EXPECT_NE(images[0], fortyImage().convertToFormat(images[0].format()));
+            }
+        }
+    }
+}

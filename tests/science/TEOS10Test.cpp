@@ -573,24 +573,6 @@ TEST_F(TEOS10Test, NamedConstantsAreMembersOfTheClass)
     EXPECT_NEAR(teos.gsw_C_from_SP(35, 15 / 1.00024, 0), TEOS10::gsw_C3515, 1e-6);
 }
 
-// The surface enthalpy at SSO and 0 degC is taken from polynomials on ranges of pressure: at and around each
-// range's ends, at the surface and beyond the ranges it is still the exact integral that gsw_enthalpy forms (whose
-// logarithms lose digits within a few dbar of the surface, hence the absolute bound there).
-TEST_F(TEOS10Test, EnthalpyAtSSOAnd0MatchesTheIntegralAtEveryPressure)
-{
-    std::vector<double> pressures = {0.0, 1e-3, 0.5, 5.0, 10.0, 5000.0, 10239.99, 10240.0, 10240.01, 12000.0, -5.0};
-    for (int k = 1; k <= 32; ++k)
-        for (double d : {-1e-6, 0.0, 1e-6})
-            for (double end : {-160.0, 0.0})
-                pressures.push_back(320.0 * k + end + d);
-    for (double p : pressures) {
-        const double exact = teos.gsw_enthalpy(TEOS10::gsw_SSO, 0.0, p);
-        const double tolerance = std::fabs(p) < 10 ? 1e-9 : 1e-12 * std::fabs(exact);
-        EXPECT_NEAR(teos.gsw_enthalpy_SSO_0_p(p), exact, tolerance) << "p " << p;
-    }
-    EXPECT_EQ(teos.gsw_enthalpy_SSO_0_p(0.0), 0.0);
-}
-
 // The tables' pressure level is found from a bucket of pressures, not by bisection: the same level as indx at, just
 // off and between every level, above the surface and below the deepest level.
 TEST_F(TEOS10Test, PressureLevelsAsBisectionFindsThem)
@@ -678,6 +660,31 @@ struct SpecificVolumeIntegral : private TEOS10
     }
     long double c0, c1, root1, root2, alpha, beta;
 };
+
+// The surface enthalpy at SSO and 0 degC is taken from polynomials on ranges of pressure: over the ranges, at and
+// around each range's ends and at the surface it is the integral to the last digits; beyond the last range it is
+// the closed form that gsw_enthalpy takes, to that one's bounds.
+TEST_F(TEOS10Test, EnthalpyAtSSOAnd0MatchesTheIntegralAtEveryPressure)
+{
+    std::vector<double> pressures = {1e-3, 0.01, 0.5, 5.0, 10.0, 5000.0, 10219.99, 10220.0, 10220.01, 10240.0, 12000.0};
+    for (int k = 0; k <= 256; ++k)
+        for (double d : {-1e-6, 0.0, 1e-6})
+            for (double end : {-20.0, 0.0})
+                pressures.push_back(40.0 * k + end + d);
+    for (double p = 0.0137; p < 10300; p += 0.37)
+        pressures.push_back(p);
+    const SpecificVolumeIntegral integral(TEOS10::gsw_SSO, 0);
+    for (double p : pressures) {
+        if (p <= 0)
+            continue;
+        const long double exact = 1e4L * integral(p);
+        const double tolerance = p < 10220 ? 2e-15 * double(exact) : 1e-14 * double(exact) + 5e-10;
+        EXPECT_NEAR(teos.gsw_enthalpy_SSO_0_p(p), double(exact), tolerance) << "p " << p;
+    }
+    EXPECT_EQ(teos.gsw_enthalpy_SSO_0_p(0.0), 0.0);
+    EXPECT_NEAR(teos.gsw_enthalpy_SSO_0_p(-5.0), teos.gsw_enthalpy(TEOS10::gsw_SSO, 0, -5.0), 1e-9);
+    EXPECT_TRUE(std::isnan(teos.gsw_enthalpy_SSO_0_p(NAN)));
+}
 
 // The enthalpy's closed form against that integral over a dense grid of the ocean's salinities, temperatures and
 // pressures. Where its logarithm terms cancel (cold and deep) the coefficients formed in double cost it some 1e-14

@@ -9,11 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <netcdf.h>
+
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <string>
 
 #include "ArgoReaderRun.h"
 #include "NcTestFiles.h"
@@ -153,6 +159,104 @@ QByteArray profileCdl(const QList<Profile>& profiles, bool cora = false, bool wi
     }
     return cdl + "}\n";
 }
+
+// Many deep profiles, written through the library, so that the reader takes each variable's rows in
+// several runs of profiles: PRES (the primary values) on a profile's first levels with a NaN here and
+// there, TEMP with flags of every character code and errors, PSAL stored as doubles. One PSAL value
+// of profile badRow lies beyond a float, so that this row cannot be read as floats while the rows
+// either side of it can.
+struct DeepProfiles
+{
+    static constexpr int count = 100;
+    static constexpr int levels = 2000;
+    static constexpr int badRow = 40;
+    static constexpr float fill = 99999.f;
+
+    static int validLevels(int p) { return p % 9 == 4 ? 0 : 1 + (p * 397) % levels; }
+    static float pres(int p, int l)
+    {
+        if (l >= validLevels(p))
+            return fill;
+        return (l + p) % 211 == 7 ? std::numeric_limits<float>::quiet_NaN() : float(0.5 * l + 0.001 * p);
+    }
+    static float temp(int p, int l) { return (l * 7 + p) % 13 == 0 ? fill : float(25.0 - 0.01 * l + 0.0001 * p); }
+    static char tempQc(int p, int l) { return char((l * 31 + p * 17) % 256); }
+    static float tempError(int p, int l) { return (l + 3 * p) % 5 == 0 ? fill : float(0.001 * ((l + p) % 7)); }
+    static double psal(int p, int l) { return p == badRow && l == 5 ? 1e300 : 34.0 + 0.0003 * l + 0.001 * p; }
+
+    static bool write(const QString& path)
+    {
+        int nc = -1;
+        if (nc_create(QFile::encodeName(path).constData(), NC_CLOBBER | NC_64BIT_OFFSET, &nc) != NC_NOERR)
+            return false;
+        int prof, lev, s4, s8, s16;
+        nc_def_dim(nc, "N_PROF", count, &prof);
+        nc_def_dim(nc, "N_LEVELS", levels, &lev);
+        nc_def_dim(nc, "STRING4", 4, &s4);
+        nc_def_dim(nc, "STRING8", 8, &s8);
+        nc_def_dim(nc, "STRING16", 16, &s16);
+        int type, version, platform, cycle, lat, lon;
+        nc_def_var(nc, "DATA_TYPE", NC_CHAR, 1, &s16, &type);
+        nc_def_var(nc, "FORMAT_VERSION", NC_CHAR, 1, &s4, &version);
+        const int platformDims[2] = {prof, s8};
+        nc_def_var(nc, "PLATFORM_NUMBER", NC_CHAR, 2, platformDims, &platform);
+        nc_def_var(nc, "CYCLE_NUMBER", NC_INT, 1, &prof, &cycle);
+        nc_def_var(nc, "LATITUDE", NC_DOUBLE, 1, &prof, &lat);
+        nc_def_var(nc, "LONGITUDE", NC_DOUBLE, 1, &prof, &lon);
+        const int rowDims[2] = {prof, lev};
+        int presId, tempId, tempQcId, tempErrorId, psalId;
+        nc_def_var(nc, "PRES", NC_FLOAT, 2, rowDims, &presId);
+        nc_def_var(nc, "TEMP", NC_FLOAT, 2, rowDims, &tempId);
+        nc_def_var(nc, "TEMP_QC", NC_CHAR, 2, rowDims, &tempQcId);
+        nc_def_var(nc, "TEMP_ERROR", NC_FLOAT, 2, rowDims, &tempErrorId);
+        nc_def_var(nc, "PSAL", NC_DOUBLE, 2, rowDims, &psalId);
+        for (int id : {presId, tempId, tempErrorId})
+            nc_put_att_float(nc, id, "_FillValue", NC_FLOAT, 1, &fill);
+        const double doubleFill = fill;
+        nc_put_att_double(nc, psalId, "_FillValue", NC_DOUBLE, 1, &doubleFill);
+        if (nc_enddef(nc) != NC_NOERR)
+            return false;
+        nc_put_var_text(nc, type, "Argo profile    ");
+        nc_put_var_text(nc, version, "3.1 ");
+        std::string platforms;
+        std::vector<int> cycles;
+        std::vector<double> lats, lons;
+        for (int p = 0; p < count; ++p) {
+            platforms += "6901234 ";
+            cycles.push_back(p + 1);
+            lats.push_back(-50 + 0.5 * p);
+            lons.push_back(10 + 0.25 * p);
+        }
+        nc_put_var_text(nc, platform, platforms.data());
+        nc_put_var_int(nc, cycle, cycles.data());
+        nc_put_var_double(nc, lat, lats.data());
+        nc_put_var_double(nc, lon, lons.data());
+        const size_t n = size_t(count) * levels;
+        std::vector<float> presValues(n), tempValues(n), errorValues(n);
+        std::vector<double> psalValues(n);
+        std::string flags(n, ' ');
+        for (int p = 0; p < count; ++p)
+            for (int l = 0; l < levels; ++l) {
+                const size_t k = size_t(p) * levels + size_t(l);
+                presValues[k] = pres(p, l);
+                tempValues[k] = temp(p, l);
+                flags[k] = tempQc(p, l);
+                errorValues[k] = tempError(p, l);
+                psalValues[k] = psal(p, l);
+            }
+        nc_put_var_float(nc, presId, presValues.data());
+        nc_put_var_float(nc, tempId, tempValues.data());
+        nc_put_var_text(nc, tempQcId, flags.data());
+        nc_put_var_float(nc, tempErrorId, errorValues.data());
+        // Row by row: the value beyond a float is stored as it is, whatever the library makes of a whole call.
+        for (int p = 0; p < count; ++p) {
+            const size_t start[2] = {size_t(p), 0};
+            const size_t rowCount[2] = {1, size_t(levels)};
+            nc_put_vara_double(nc, psalId, start, rowCount, psalValues.data() + size_t(p) * levels);
+        }
+        return nc_close(nc) == NC_NOERR;
+    }
+};
 
 } // namespace
 
@@ -552,4 +656,73 @@ TEST(RArgoProfFileReader, CoraPressuresOnlyImportIntoANewCollectionInTheTemplate
         }
     }
     win.manager.closeCollection(true, true);
+}
+
+TEST(RArgoProfFileReader, RunsOfDeepProfilesGiveEachProfileItsOwnRows)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("deep.nc");
+    ASSERT_TRUE(DeepProfiles::write(path));
+    ArgoReaderRun run(121, path);
+    ASSERT_TRUE(run.prepared) << run.messages.lines.join('\n').toStdString();
+    const int temp = run.dataIndex("Temperature (original)");
+    const int psal = run.dataIndex("Practical Salinity (original)");
+    ASSERT_GE(temp, 0);
+    ASSERT_GE(psal, 0);
+    const std::vector<ArgoStation> stations = run.readAll();
+    EXPECT_EQ(run.messages.lines, QStringList());
+
+    const QELQualityFlagSet argo(QELQualityFlagSet::ARGO);
+    const QELVariable* tempVar = run.target->dataVar(temp);
+    const QELVariable* psalVar = run.target->dataVar(psal);
+    size_t next = 0;
+    for (int p = 0; p < DeepProfiles::count; ++p) {
+        SCOPED_TRACE(p);
+        std::vector<int> sampleLevels;
+        for (int l = 0; l < DeepProfiles::validLevels(p); ++l)
+            if (!std::isnan(DeepProfiles::pres(p, l)))
+                sampleLevels.push_back(l);
+        EXPECT_EQ(run.results[size_t(p)], int(sampleLevels.size()));
+        if (sampleLevels.empty())
+            continue;
+        ASSERT_LT(next, stations.size());
+        const ArgoStation& station = stations[next++];
+        EXPECT_EQ(station.label, QString::number(p + 1) + "__");
+        ASSERT_EQ(station.primary.size(), sampleLevels.size());
+        const RVarDataContainer& t = station.containers[size_t(temp)];
+        const RVarDataContainer& s = station.containers[size_t(psal)];
+        ASSERT_EQ(t.values.size(), sampleLevels.size());
+        ASSERT_EQ(t.flags.size(), int(sampleLevels.size()));
+        ASSERT_EQ(t.errors.size(), sampleLevels.size());
+        EXPECT_TRUE(t.hasErrors);
+        ASSERT_EQ(s.values.size(), sampleLevels.size());
+        int temps = 0;
+        int salinities = 0;
+        for (size_t k = 0; k < sampleLevels.size(); ++k) {
+            const int l = sampleLevels[k];
+            ASSERT_EQ(station.primary[k], double(DeepProfiles::pres(p, l))) << l;
+            const float tv = DeepProfiles::temp(p, l);
+            if (tv == DeepProfiles::fill) {
+                ASSERT_EQ(t.values[k], miss) << l;
+                ASSERT_EQ(t.flags[int(k)], tempVar->missQfVal()) << l;
+                ASSERT_EQ(t.errors[k], miss) << l;
+            } else {
+                ++temps;
+                ASSERT_EQ(t.values[k], double(tv)) << l;
+                ASSERT_EQ(t.flags[int(k)], argo.mapTo(DeepProfiles::tempQc(p, l), tempVar->qfSet())) << l;
+                const float error = DeepProfiles::tempError(p, l);
+                ASSERT_EQ(t.errors[k], error == DeepProfiles::fill ? miss : double(error)) << l;
+            }
+            if (p == DeepProfiles::badRow) {
+                ASSERT_EQ(s.values[k], miss) << l;
+            } else {
+                ++salinities;
+                ASSERT_EQ(s.values[k], double(float(DeepProfiles::psal(p, l)))) << l;
+                ASSERT_EQ(s.flags[int(k)], psalVar->missQfVal()) << l;
+            }
+        }
+        EXPECT_EQ(t.nonMissDataCount, temps);
+        EXPECT_EQ(s.nonMissDataCount, salinities);
+    }
+    EXPECT_EQ(next, stations.size());
 }
