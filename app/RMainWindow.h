@@ -670,16 +670,7 @@ public slots:
     void setSBModeMessage(const QString& text);
 
 private:
-    // Whether a pane's new text is painted at once: not during a report, whose passes of the event
-    // loop paint it, and never in a batch run without a window.
-    bool repaintsAtOnce() const;
-    // The six panes' parent, a child of the status bar.
-    QWidget* paneArea = nullptr;
     QProgressBar* progressBarPtr = nullptr;
-    // The last pass of the event loop of the running report.
-    QElapsedTimer progressPassClock;
-    // The window paints nothing during the running report (a batch run without a window).
-    bool progressPaintsNothing = false;
     int progressSavedStatus = 0;
     QString progressSavedText;
     int progressLastTask = 0;
@@ -689,6 +680,15 @@ private:
     QStringList waitSavedPaneTexts;
     QStringList waitMessages;
     int waitDepth = 0;
+    // Whether a pane's new text is painted at once: not during a report, whose passes of the event
+    // loop paint it, and never in a batch run without a window.
+    bool repaintsAtOnce() const;
+    // The six panes' parent, a child of the status bar.
+    QWidget* paneArea = nullptr;
+    // The last pass of the event loop of the running report.
+    QElapsedTimer progressPassClock;
+    // The window paints nothing during the running report (a batch run without a window).
+    bool progressPaintsNothing = false;
     // ---- end of status bar ----
 
 public:

@@ -337,18 +337,20 @@ bool RMainWindow::updateProgressBar(double percent, RProgress::Task task, int le
             progressSavedStatus = int(AppStatus::ID(*status));
             progressSavedText.clear();
         }
-        // The bar goes first, so that the restored text is painted at once.
+        setAppStatus(progressSavedStatus, progressSavedText);
+        if (!progressInspecting)
+            QApplication::restoreOverrideCursor();
+        progressLastTask = 0;
+        progressLastLevel = 0;
         delete progressBarPtr;
         progressBarPtr = nullptr;
         if (progressPaintsNothing) {
             progressPaintsNothing = false;
             setUpdatesEnabled(true);
         }
-        setAppStatus(progressSavedStatus, progressSavedText);
-        if (!progressInspecting)
-            QApplication::restoreOverrideCursor();
-        progressLastTask = 0;
-        progressLastLevel = 0;
+        // The restored texts are painted at once, as outside a report.
+        if (paneArea && repaintsAtOnce())
+            paneArea->repaint();
         return false;
     }
     const int busy = busyStatusOf(task);
@@ -361,13 +363,13 @@ bool RMainWindow::updateProgressBar(double percent, RProgress::Task task, int le
         progressSavedStatus = int(AppStatus::ID(*status));
         status->setAppStatus(AppStatus::ID(AppStatus::StatusID(busy)));
         progressSavedText = panes.isEmpty() ? QString() : panes[SBStatus]->text();
+        createProgressBar();
+        if (!progressInspecting)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
         // Nobody sees a batch run without a window: it paints nothing until the report ends.
         progressPaintsNothing = batchMode && isHeadless() && updatesEnabled();
         if (progressPaintsNothing)
             setUpdatesEnabled(false);
-        createProgressBar();
-        if (!progressInspecting)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
         pass = true;
     }
     if (level != progressLastLevel || int(task) != progressLastTask) {

@@ -66,14 +66,11 @@ protected:
         };
         answerFileDialog(dir + "in/many.qel");
     }
-    // The summary at the end of the import, closed with OK; its text.
-    void acceptSummary(QString* text)
+    // The summary at the end of the import is closed with OK (Undo would take the import back).
+    void acceptSummary()
     {
-        w->dialogScripts["DlgMsgBoxWithDetails"] << [text](QDialog& form) {
-            for (QLabel* label : form.findChildren<QLabel*>())
-                if (label->text().contains("imported"))
-                    *text = label->text();
-            journey::clickText(form, "OK");
+        w->dialogScripts["DlgMsgBoxWithDetails"] << [](QDialog& form) {
+            EXPECT_TRUE(journey::clickText(form, "OK"));
             return false;
         };
     }
@@ -113,14 +110,13 @@ TEST_F(ImportProgress, ManyFilesShowProgressAndLeaveNothingPilingUp)
     ASSERT_TRUE(startProgram()) << boxesText().toStdString();
     const QStringList names = copiesOfProfile(40);
     answerFileDialogWith(names);
-    QString summary;
-    acceptSummary(&summary);
+    acceptSummary();
     const int animationsBefore = animationsOf(w);
     const std::vector<Sample> samples = importSampled();
 
     RCollection* collection = w->currentCollection();
-    ASSERT_NE(collection, nullptr) << summary.toStdString();
-    EXPECT_EQ(collection->stationCount(), 40) << summary.toStdString();
+    ASSERT_NE(collection, nullptr);
+    EXPECT_EQ(collection->stationCount(), 40);
     ASSERT_FALSE(samples.empty());
     QStringList phases;
     int namingFiles = 0;
@@ -159,8 +155,7 @@ TEST_F(ImportProgress, EscapeStopsAManyFileImportInTheMiddle)
     ASSERT_TRUE(startProgram()) << boxesText().toStdString();
     const int count = 80;
     answerFileDialogWith(copiesOfProfile(count));
-    QString summary;
-    acceptSummary(&summary);
+    acceptSummary();
     // The first pass that shows a file of the import phase other than the one it started with.
     QString startedWith;
     bool pressed = false;
@@ -182,7 +177,7 @@ TEST_F(ImportProgress, EscapeStopsAManyFileImportInTheMiddle)
     ASSERT_TRUE(pressed) << "the import phase was over before a second pass";
 
     RCollection* collection = w->currentCollection();
-    ASSERT_NE(collection, nullptr) << summary.toStdString();
+    ASSERT_NE(collection, nullptr);
     EXPECT_GT(collection->stationCount(), 0);
     EXPECT_LT(collection->stationCount(), count);
     EXPECT_EQ(w->progressBar(), nullptr);
