@@ -7,6 +7,7 @@
 
 #include <QAbstractAnimation>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -102,9 +103,9 @@ protected:
 };
 
 // Forty profiles at once: the status pane names each phase, the file pane a file of the import and
-// the bar its progress while it runs; the window is not laid out again for each file, so that nothing
-// piles up for the event loop; at the end the collection holds every profile, the status says "Ready"
-// and the bar and the wait cursor are gone.
+// the bar its progress while it runs; the event loop runs at a bounded rate, and the window is not laid
+// out again for each file, so that nothing piles up for it; at the end the collection holds every
+// profile, the status says "Ready" and the bar and the wait cursor are gone.
 TEST_F(ImportProgress, ManyFilesShowProgressAndLeaveNothingPilingUp)
 {
     ASSERT_TRUE(startProgram()) << boxesText().toStdString();
@@ -112,7 +113,17 @@ TEST_F(ImportProgress, ManyFilesShowProgressAndLeaveNothingPilingUp)
     answerFileDialogWith(names);
     acceptSummary();
     const int animationsBefore = animationsOf(w);
+    QElapsedTimer clock;
+    clock.start();
     const std::vector<Sample> samples = importSampled();
+    const qint64 ms = clock.elapsed();
+    // A pass of the event loop at every new phase, and otherwise one at most every 40 ms: the passes
+    // follow the clock, not the files and their reports.
+    int phaseChanges = 0;
+    for (size_t i = 1; i < samples.size(); ++i)
+        phaseChanges += samples[i].status != samples[i - 1].status;
+    EXPECT_LE(qint64(samples.size()), ms / 40 + 2 * (phaseChanges + 1) + 4)
+        << samples.size() << " passes in " << ms << " ms";
 
     RCollection* collection = w->currentCollection();
     ASSERT_NE(collection, nullptr);
