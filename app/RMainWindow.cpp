@@ -205,25 +205,6 @@ bool RMainWindow::init()
     return true;
 }
 
-void RMainWindow::createStatusPanes()
-{
-    for (int i = 0; i < sbPanesCount; ++i) {
-        auto* pane = new QLabel(statusBar());
-        pane->setFrameStyle(QFrame::StyledPanel);
-        Qt::Alignment alignment = Qt::AlignVCenter;
-        if (i == SBAccess || i == SBSampleFilter || i == SBStationFilter)
-            alignment |= Qt::AlignHCenter;
-        pane->setAlignment(alignment);
-        // The status and the tools' instructions are read whole: a text too long for its pane
-        // takes more lines, and the status bar grows to hold them.
-        if (i == SBStatus)
-            pane->setWordWrap(true);
-        // Placed by layoutStatusPanes, not by the status bar's layout.
-        panes << pane;
-    }
-    statusBar()->installEventFilter(this);
-}
-
 void RMainWindow::createViewControls(int canvasWidth, int canvasHeight)
 {
     scroll = new QScrollArea;

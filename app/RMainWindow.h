@@ -11,6 +11,7 @@
 #include "util/host/RWindowServices.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QKeySequence>
 #include <QList>
@@ -689,6 +690,15 @@ private:
     QStringList waitSavedPaneTexts;
     QStringList waitMessages;
     int waitDepth = 0;
+    // Whether a pane's new text is painted at once: not during a report, whose passes of the event
+    // loop paint it, and never in a batch run without a window.
+    bool repaintsAtOnce() const;
+    // The six panes' parent, a child of the status bar.
+    QWidget* paneArea = nullptr;
+    // The last pass of the event loop of the running report.
+    QElapsedTimer progressPassClock;
+    // The window paints nothing during the running report (a batch run without a window).
+    bool progressPaintsNothing = false;
     // ---- end of status bar ----
 
 public:

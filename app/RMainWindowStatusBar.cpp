@@ -28,12 +28,49 @@
 #include <algorithm>
 #include <initializer_list>
 
+namespace {
+
+// The passes of the event loop during a report: often enough for the bar to move smoothly and for
+// Escape to be felt at once, seldom enough that painting never outweighs the work reported.
+constexpr qint64 progressPassMs = 40;
+
+} // namespace
+
+bool RMainWindow::repaintsAtOnce() const
+{
+    return !progressBarPtr && !(batchMode && isHeadless());
+}
+
+void RMainWindow::createStatusPanes()
+{
+    // The panes lie on an area without a layout: a pane's new text then asks only that area for a
+    // new layout, not the status bar, whose every layout lays out the window and its docks again.
+    paneArea = new QWidget(statusBar());
+    for (int i = 0; i < sbPanesCount; ++i) {
+        auto* pane = new QLabel(paneArea);
+        pane->setFrameStyle(QFrame::StyledPanel);
+        Qt::Alignment alignment = Qt::AlignVCenter;
+        if (i == SBAccess || i == SBSampleFilter || i == SBStationFilter)
+            alignment |= Qt::AlignHCenter;
+        pane->setAlignment(alignment);
+        // The status and the tools' instructions are read whole: a text too long for its pane
+        // takes more lines, and the status bar grows to hold them.
+        if (i == SBStatus)
+            pane->setWordWrap(true);
+        // Placed by layoutStatusPanes, not by the status bar's layout.
+        panes << pane;
+    }
+    statusBar()->installEventFilter(this);
+    paneArea->installEventFilter(this);
+}
+
 void RMainWindow::setSBMessage(int pane, const QString& text, const QString& toolTip)
 {
     if (pane < 0 || pane >= panes.size())
         return;
     panes[pane]->setText(text);
-    panes[pane]->repaint();
+    if (repaintsAtOnce())
+        panes[pane]->repaint();
     panes[pane]->setToolTip(toolTip);
 }
 
@@ -111,9 +148,11 @@ void RMainWindow::updateStatusBarModePane(RView* view)
 
 void RMainWindow::clearSBPanes()
 {
+    const bool repaint = repaintsAtOnce();
     for (QLabel* pane : panes) {
         pane->clear();
-        pane->repaint();
+        if (repaint)
+            pane->repaint();
     }
 }
 
@@ -122,7 +161,8 @@ void RMainWindow::showSBPanes()
     statusBar()->clearMessage();
     for (QLabel* pane : panes)
         pane->show();
-    statusBar()->repaint();
+    if (repaintsAtOnce())
+        statusBar()->repaint();
 }
 
 void RMainWindow::hideSBPanes()
@@ -198,6 +238,8 @@ void RMainWindow::layoutStatusPanes()
     const int w1 = std::min(int(0.38 * left2), int(6.5 * u));
     const int left1 = left2 - w1;
 
+    // The size grip, where the status bar has one, stays uncovered at the right.
+    paneArea->setGeometry(0, 0, std::max(right5 + 1, 0), h);
     panes[SBStatus]->setGeometry(0, 0, std::max(left1, 0), h);
     panes[SBMouse]->setGeometry(left1, 0, w1, h);
     panes[SBAccess]->setGeometry(left2, 0, w2, h);
@@ -241,8 +283,8 @@ bool RMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if ((event->type() == QEvent::Resize || event->type() == QEvent::FontChange) && watched == statusBar())
         layoutStatusPanes();
-    // A new text of a pane asks the status bar for a new layout.
-    if (event->type() == QEvent::LayoutRequest && watched == statusBar())
+    // A new text of a pane asks the pane area for a new layout.
+    if (event->type() == QEvent::LayoutRequest && (watched == paneArea || watched == statusBar()))
         fitStatusBarHeight();
     if (event->type() == QEvent::Resize && watched == scroll && canvasPtr)
         canvasPtr->setAllowDraggingFlag();
@@ -306,9 +348,18 @@ bool RMainWindow::updateProgressBar(double percent, RProgress::Task task, int le
         progressLastLevel = 0;
         delete progressBarPtr;
         progressBarPtr = nullptr;
+        if (progressPaintsNothing) {
+            progressPaintsNothing = false;
+            setUpdatesEnabled(true);
+        }
+        // The restored texts are painted at once, as outside a report.
+        if (paneArea && repaintsAtOnce())
+            paneArea->repaint();
         return false;
     }
     const int busy = busyStatusOf(task);
+    // A pass once the last one is that long ago; a new report and a new task or level pass at once.
+    bool pass = !progressPassClock.isValid() || progressPassClock.hasExpired(progressPassMs);
     if (!progressBarPtr) {
         if (percent >= 100)
             return false;
@@ -320,11 +371,17 @@ bool RMainWindow::updateProgressBar(double percent, RProgress::Task task, int le
         createProgressBar();
         if (!progressInspecting)
             QApplication::setOverrideCursor(Qt::WaitCursor);
+        // Nobody sees a batch run without a window: it paints nothing until the report ends.
+        progressPaintsNothing = batchMode && isHeadless() && updatesEnabled();
+        if (progressPaintsNothing)
+            setUpdatesEnabled(false);
+        pass = true;
     }
     if (level != progressLastLevel || int(task) != progressLastTask) {
         setSBMessage(SBStatus, progress ? progress->message(QString()) : QString(), QString());
         progressLastTask = int(task);
         progressLastLevel = level;
+        pass = true;
     }
     if (!(*status & AppStatus::ID(AppStatus::Working | AppStatus::Inspecting | AppStatus::Printing))) {
         progressSavedStatus = int(AppStatus::ID(*status));
@@ -332,7 +389,12 @@ bool RMainWindow::updateProgressBar(double percent, RProgress::Task task, int le
     }
     if (percent <= 100)
         progressBarPtr->setValue(int(percent));
-    QCoreApplication::processEvents();
+    // Events are processed at a bounded rate, not at every report: a pass paints what changed and
+    // delivers Escape, and every report between two passes costs next to nothing.
+    if (pass) {
+        QCoreApplication::processEvents();
+        progressPassClock.start();
+    }
     if (!progress)
         return false;
     if (checkAbort && progress->isAborted())

@@ -42,8 +42,9 @@ struct Fixture
 
 Fixture* fixture()
 {
-    static auto* f = new Fixture;
-    return f;
+    // Destroyed at the end of the program, with the temporary folder it wrote.
+    static Fixture f;
+    return &f;
 }
 
 // One pass over the stations through the derived values; the sum of the last samples.

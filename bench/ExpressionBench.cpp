@@ -69,8 +69,9 @@ struct Fixture
 
 Fixture* fixture()
 {
-    static auto* f = new Fixture;
-    return f;
+    // Destroyed at the end of the program, with the temporary folder it wrote.
+    static Fixture f;
+    return &f;
 }
 
 // Two filters that select the same unfiltered values; switching between them drops the stations' arrays.

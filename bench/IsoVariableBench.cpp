@@ -83,8 +83,8 @@ double temperatureAt(double z, int k)
 // the 0.1 % of an exact hit.
 Casts* ctdCasts()
 {
-    static auto* c = new Casts(100000, 100, "C", [](int k, std::vector<std::vector<double>>& columns, double& lon,
-                                                    double& lat) {
+    // Destroyed at the end of the program, with the temporary folder it wrote.
+    static Casts c(100000, 100, "C", [](int k, std::vector<std::vector<double>>& columns, double& lon, double& lat) {
         for (int j = 0; j < 100; ++j) {
             columns[Depth][j] = 10.0 * j + 0.5 + 0.5 * (k % 9);
             columns[Temperature][j] = temperatureAt(columns[Depth][j], k);
@@ -92,14 +92,13 @@ Casts* ctdCasts()
         lon = 330.0 + (k % 50) * 0.2;
         lat = 20.0 + (k % 40) * 0.5;
     });
-    return c;
+    return &c;
 }
 
 // Bottles at the depths of a usual rosette, 5 m to 1,500 m, sparser with depth.
 Casts* bottleCasts()
 {
-    static auto* c = new Casts(10000, 24, "B", [](int k, std::vector<std::vector<double>>& columns, double& lon,
-                                                  double& lat) {
+    static Casts c(10000, 24, "B", [](int k, std::vector<std::vector<double>>& columns, double& lon, double& lat) {
         for (int j = 0; j < 24; ++j) {
             columns[Depth][j] = 5.0 + 2.6 * j * j + 0.3 * (k % 7);
             columns[Temperature][j] = temperatureAt(columns[Depth][j], k);
@@ -107,7 +106,7 @@ Casts* bottleCasts()
         lon = 330.0 + (k % 50) * 0.2;
         lat = 20.0 + (k % 40) * 0.5;
     });
-    return c;
+    return &c;
 }
 
 // Ours computed afresh each run (values and the work station dropped) against the numpy peer; counters for
@@ -210,8 +209,9 @@ struct LevelFixture
 
 LevelFixture* levelFixture()
 {
-    static auto* f = new LevelFixture;
-    return f;
+    // Destroyed at the end of the program, with the temporary folder it wrote.
+    static LevelFixture f;
+    return &f;
 }
 
 // Arg 0: one level read (100 m lies on a level); 1: two levels blended (110 m).

@@ -241,7 +241,7 @@ QStringList RImporter::inquireUserImportFileList(QString& dir)
     QString firstFile = files.value(0);
     if (files.size() == 1 && RFileType(firstFile).isListFile()) {
         RBusyIndication wait(mainWindow ? mainWindow->windowServices() : nullptr,
-                             QStringLiteral("Extracting file names from list."), false);
+                             QStringLiteral("Extracting file names from list."), true);
         files = extractedListFileContent(firstFile, importTmpDir);
     }
     if (files.isEmpty()) {

@@ -593,8 +593,10 @@ bool RImporter::registerImportFile(RFileReader* reader, int phase)
         }
         currentUserFile = userFile;
         if (phase == ImportPhase) {
+            // In the status pane: hiding and showing the panes for every file would lay the window out
+            // again each time.
             RBusyIndication wait(mainWindow ? mainWindow->windowServices() : nullptr,
-                                 QStringLiteral("Calculating MD5 file hash."), false);
+                                 QStringLiteral("Calculating MD5 file hash."), true);
             currentFileSignature = reader->fileSignature();
             userFileWritten = 0;
             userFileFailed = 0;

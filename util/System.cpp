@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <limits>
+#include <sched.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -19,7 +20,6 @@ constexpr int processWaitMs = 30000;
 // Filled on the GUI thread during start-up, before other threads run; read-only afterwards.
 QString cachedHostName;
 QString cachedUserName;
-int cachedThreadCount = 0;
 
 template<int size> void swapItems(unsigned char* data, unsigned long n)
 {
@@ -129,11 +129,17 @@ QString userName()
 
 int idealThreadCount()
 {
-    if (cachedThreadCount == 0) {
-        const int count = QThread::idealThreadCount();
-        cachedThreadCount = count > 0 ? count : 1;
+    // The processors this thread may run on (taskset, a container's share), read at every call: the
+    // set can change while the program runs.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        const int count = CPU_COUNT(&allowed);
+        if (count > 0)
+            return count;
     }
-    return cachedThreadCount;
+    const int count = QThread::idealThreadCount();
+    return count > 0 ? count : 1;
 }
 
 int spawnDetachedProcess(const QString& program, const QStringList& arguments, const QString& workingDirectory)

@@ -12,7 +12,7 @@ QString hostName();
 QString userName();
 // The uncached look-up behind userName.
 QString lookUpUserName();
-// Threads to use for parallel work, at least 1.
+// Threads to use for parallel work: the processors the calling thread may run on, at least 1.
 int idealThreadCount();
 
 // The boot and the process-id namespace of this run: a process id names one process only within

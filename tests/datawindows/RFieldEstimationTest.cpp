@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -247,13 +249,75 @@ TEST(RFieldEstimation, ArraysDoNotDependOnTheThreadCount)
     for (int node : {0, 4321, 7999}) {
         double sdv, normDist;
         int count;
-        const double e = field->estimateValueT(field->xNodesT[node % 100], field->yNodesT[node / 100], 1, 1, sdv,
-                                               normDist, count);
+        const double e
+            = field->estimateValueT(field->xNodesT[node % 100], field->yNodesT[node / 100], 1, 1, sdv, normDist, count);
         EXPECT_EQ(first.estimate[node], e) << node;
         EXPECT_EQ(first.sdv[node], static_cast<float>(sdv)) << node;
     }
     const auto defined = std::count_if(first.estimate.begin(), first.estimate.end(), [](double v) { return v != m; });
     EXPECT_GT(defined, 7000);
+}
+
+// The processors this thread may run on, and that set again when the object goes.
+class AllowedProcessors
+{
+public:
+    AllowedProcessors()
+    {
+        CPU_ZERO(&saved);
+        valid = sched_getaffinity(0, sizeof saved, &saved) == 0;
+        for (int cpu = 0; valid && cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &saved))
+                cpus.push_back(cpu);
+    }
+    ~AllowedProcessors()
+    {
+        if (valid)
+            sched_setaffinity(0, sizeof saved, &saved);
+    }
+    AllowedProcessors(const AllowedProcessors&) = delete;
+    AllowedProcessors& operator=(const AllowedProcessors&) = delete;
+
+    // Only the first n of the allowed processors, as taskset gives them.
+    bool restrictTo(size_t n) const
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (size_t i = 0; i < n && i < cpus.size(); ++i)
+            CPU_SET(cpus[i], &set);
+        return sched_setaffinity(0, sizeof set, &set) == 0;
+    }
+
+    bool valid = false;
+    std::vector<int> cpus;
+
+private:
+    cpu_set_t saved;
+};
+
+// Without a thread count of its own the gridding runs on as many threads as the processors the
+// program may run on (taskset, a container's share), at most 16: it starts one worker fewer.
+TEST(RFieldEstimation, DefaultThreadsFollowTheAllowedProcessors)
+{
+    const AllowedProcessors allowed;
+    ASSERT_TRUE(allowed.valid);
+    auto field = fieldOf(scatteredPoints(4000));
+    ASSERT_GT(field->setupGrid(0, 100, 5, 0, 50, 8, 100, 80, AdaptiveGrid), 3900);
+    field->setThreadCount(0);
+    std::vector<size_t> counts {1, 2, 3, allowed.cpus.size()};
+    for (size_t n : counts) {
+        if (n > allowed.cpus.size())
+            continue;
+        ASSERT_TRUE(allowed.restrictTo(n)) << n;
+        ProgressLog log;
+        RProgress progress(RProgress::Callback(&log, &ProgressLog::onReport));
+        EXPECT_GT(field->estimateField(WeightedAverageGridding, 1, 1, &progress), 0) << n;
+        EXPECT_EQ(field->threadCount(), std::min<int>(int(n), 16)) << n;
+        ASSERT_FALSE(log.liveWorkers.empty()) << n;
+        EXPECT_EQ(*std::max_element(log.liveWorkers.begin(), log.liveWorkers.end()), std::min<int>(int(n), 16) - 1)
+            << n;
+        EXPECT_EQ(REstimatorThread::liveCount(), 0);
+    }
 }
 
 TEST(RFieldEstimation, AbortReturnsZeroAndStopsEveryWorker)
