@@ -1,11 +1,9 @@
 #include "BenchCollections.h"
+#include "MapStationsCollection.h"
 #include "PythonPeer.h"
-#include "XorShift.h"
 #include "CopyOptionsWindow.h"
 #include "HeadlessApplication.h"
 #include "collection/PCollection.h"
-#include "collection/QELCollection.h"
-#include "collection/QELStation.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
 #include "collops/RStationFilter.h"
@@ -34,37 +32,13 @@
 // (bench/MapStationsPeer.py).
 namespace {
 
-using V = QELVariable;
 constexpr int stationCount = 1000000;
-constexpr int cruiseCount = 500;
 constexpr int canvasWidth = 2000;
 constexpr int canvasHeight = 1500;
 
-struct Stations
+const mapbench::Stations& stations()
 {
-    std::vector<double> lon;
-    std::vector<double> lat;
-    std::vector<double> cruise;
-};
-
-// Cruises of 2,000 consecutive stations along tracks across the North Atlantic, 1990 to 2019.
-const Stations& stations()
-{
-    static Stations s;
-    if (s.lon.empty()) {
-        benchpeer::XorShift next;
-        for (int c = 0; c < cruiseCount; ++c) {
-            const double lon0 = -75 + 80 * next();
-            const double lat0 = 65 * next();
-            const double dlon = (next() - 0.5) * 0.02;
-            const double dlat = (next() - 0.5) * 0.02;
-            for (int k = 0; k < stationCount / cruiseCount; ++k) {
-                s.lon.push_back(std::min(15.0, std::max(-75.0, lon0 + k * dlon + 0.3 * next())));
-                s.lat.push_back(std::min(65.0, std::max(0.0, lat0 + k * dlat + 0.3 * next())));
-                s.cruise.push_back(c);
-            }
-        }
-    }
+    static const mapbench::Stations s = mapbench::stationsOf(stationCount);
     return s;
 }
 
@@ -73,48 +47,8 @@ struct MapCollection
     MapCollection()
     {
         const QString path = dir.path() + "/map.qel";
-        {
-            QELCollection maker(path, QString());
-            QList<V*> metas = {new V("Cruise", "", V::METACRUISE, 0, V::INDEXED_TEXT),
-                               new V("Station", "", V::METASTATION, 0, V::TEXT, 21),
-                               new V("Type", "", V::METATYPE, 0, V::TEXT, 2),
-                               new V("Longitude", "degrees_east", V::METALONGITUDE, 3, V::FLOAT),
-                               new V("Latitude", "degrees_north", V::METALATITUDE, 3, V::FLOAT),
-                               new V("Year", "", V::METAYEAR, 0, V::INTEGER),
-                               new V("Month", "", V::METAMONTH, 0, V::SHORT),
-                               new V("Day", "", V::METADAY, 0, V::SHORT),
-                               new V("Hour", "", V::METAHOUR, 0, V::SHORT),
-                               new V("Minute", "", V::METAMINUTE, 0, V::SHORT)};
-            QList<V*> datas = {new V("Depth", "m", V::BASIC, 1, V::FLOAT)};
-            const QEL::Status made = maker.create(metas, datas, 0, QELCollection::Ocean, QELCollection::Profiles,
-                                                  QELQualityFlagSet::QEL, QELQualityFlagSet::QEL);
-            qDeleteAll(metas);
-            qDeleteAll(datas);
-            if (made != QEL::NoErr)
-                return;
-            maker.collection()->createInventoryOnOpen = false;
-            if (maker.open(QEL::ReadWrite) != QEL::NoErr)
-                return;
-            const Stations& s = stations();
-            QELStation st(&maker, 1);
-            const double depth = 10;
-            for (int i = 0; i < stationCount; ++i) {
-                st.initializeMetaVars();
-                st.setMetaValue(V::METACRUISE, QString("C%1").arg(int(s.cruise[i]), 3, 10, QChar('0')), '0');
-                st.setMetaValue(V::METASTATION, QString::number(i % 2000 + 1), '0');
-                st.setMetaValue(V::METATYPE, QStringLiteral("B"), '0');
-                st.setMetaValue(V::METALONGITUDE, s.lon[i], '0');
-                st.setMetaValue(V::METALATITUDE, s.lat[i], '0');
-                st.setMetaValue(V::METAYEAR, 1990 + (i / 2000) % 30, '0');
-                st.setMetaValue(V::METAMONTH, 1 + i % 12, '0');
-                st.setMetaValue(V::METADAY, 1 + i % 28, '0');
-                st.setMetaValue(V::METAHOUR, i % 24, '0');
-                st.setMetaValue(V::METAMINUTE, i % 60, '0');
-                st.setRawValues(maker.dataVar(0), 1, &depth, nullptr);
-                if (st.writeData(-1, false, false) != QEL::NoErr)
-                    return;
-            }
-        }
+        if (!mapbench::writeCollection(path, stations()))
+            return;
         collection = benchcoll::openWithInventory(path);
         ready = collection != nullptr;
     }
@@ -127,16 +61,6 @@ struct MapCollection
 MapCollection& mapCollection()
 {
     return benchcoll::madeOnce<MapCollection>();
-}
-
-QByteArray peerInput()
-{
-    const Stations& s = stations();
-    QByteArray bytes;
-    benchpeer::append(bytes, s.lon);
-    benchpeer::append(bytes, s.lat);
-    benchpeer::append(bytes, s.cruise);
-    return bytes;
 }
 
 // The view of the collection with its map window drawing into the pixmap.
@@ -185,7 +109,7 @@ void mapRuns(benchmark::State& state, bool full, bool copy)
     }
     MapScene scene(c.collection.get(), static_cast<SymbolType>(state.range(0)));
     scene.fullRedraw();
-    benchpeer::PythonPeer peer("MapStationsPeer.py", peerInput(), {QString::number(stationCount)});
+    benchpeer::PythonPeer peer("MapStationsPeer.py", mapbench::peerInput(stations()), {QString::number(stationCount)});
     if (!peer.isReady()) {
         state.SkipWithError("the matplotlib peer does not start");
         return;

@@ -139,9 +139,9 @@ void BM_OpenCollectionToMap(benchmark::State& state)
     const bool ran = benchpeer::alternateTimed(
         state, "matplotlib",
         [&] {
-            const auto start = std::chrono::steady_clock::now();
+            const benchpeer::Stopwatch watch;
             drawn = drawn && openAndDraw(h);
-            const double seconds = benchpeer::secondsSince(start);
+            const double seconds = watch.stop();
             h.window->collectionManager()->closeCollection(true, false);
             return drawn ? seconds : -1.0;
         },

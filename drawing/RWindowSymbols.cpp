@@ -105,7 +105,37 @@ struct Stamp
     // false when the shape cannot be stamped.
     bool usable = false;
     std::vector<QPoint> offsets;
+    // The same pixels as rectangles: runs along the rows, runs of equal rows joined.
+    std::vector<QRect> rects;
 };
+
+// The fewest rectangles that are the same pixels row run by row run: the raster engine fills a rectangle
+// in about the time it sets one point.
+std::vector<QRect> rectsOf(std::vector<QPoint> offsets)
+{
+    std::sort(offsets.begin(), offsets.end(),
+              [](const QPoint& a, const QPoint& b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); });
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    std::vector<QRect> runs;
+    for (const QPoint& p : offsets) {
+        if (!runs.empty() && runs.back().top() == p.y() && runs.back().right() + 1 == p.x())
+            runs.back().setRight(p.x());
+        else
+            runs.emplace_back(p, QSize(1, 1));
+    }
+    // A run below one of the same columns in the row above lengthens it.
+    std::vector<QRect> rects;
+    for (const QRect& run : runs) {
+        auto above = std::find_if(rects.begin(), rects.end(), [&run](const QRect& r) {
+            return r.bottom() + 1 == run.top() && r.left() == run.left() && r.right() == run.right();
+        });
+        if (above != rects.end())
+            above->setBottom(run.bottom());
+        else
+            rects.push_back(run);
+    }
+    return rects;
+}
 
 // The one colour of what a shape paints with this pen and brush; invalid when there is more than one,
 // a pattern or a translucent colour.
@@ -154,7 +184,32 @@ template<typename Shape> void takeStamp(Stamp& stamp, const RWindow& window, Sha
             stamp.offsets.emplace_back(column - stampReach, row - stampReach);
         }
     }
+    stamp.rects = rectsOf(stamp.offsets);
     stamp.usable = true;
+}
+
+QPoint placed(const QPoint& offset, const QPoint& centre)
+{
+    return centre + offset;
+}
+
+QRect placed(const QRect& rect, const QPoint& centre)
+{
+    return rect.translated(centre);
+}
+
+// Hands the stamp's points or rectangles, placed at every centre, to draw in runs.
+template<typename T, typename Draw>
+void stampAll(const RWindow& window, const double* x, const double* y, int n, const std::vector<T>& stamp, Draw draw)
+{
+    auto run = makeRun<T>(n * int(stamp.size()), draw);
+    for (int i = 0; i < n; ++i) {
+        if (isMissing(x[i], y[i]))
+            continue;
+        const QPoint c = window.pixelPoint(x[i], y[i]);
+        for (const T& item : stamp)
+            run.add(placed(item, c));
+    }
 }
 
 // Draws the n symbols as stamps; false, with nothing drawn, when they are to be drawn as they are.
@@ -198,16 +253,17 @@ bool drawStamped(QPainter* painter, const RWindow& window, const double* x, cons
         // Points need no antialiasing: each is a whole pixel.
         RAaSwitcher antialiasing(painter, false);
         painter->setPen(QPen(QBrush(color), 0));
-        auto points = makeRun<QPoint>(n * int(offsets.size()),
-                                      [painter](const QPoint* p, int count) { painter->drawPoints(p, count); });
-        for (int i = 0; i < n; ++i) {
-            if (isMissing(x[i], y[i]))
-                continue;
-            const QPoint c = window.pixelPoint(x[i], y[i]);
-            for (const QPoint& offset : offsets)
-                points.add(c + offset);
+        if (symbolstamps::paintsPointsAsRects(painter)) {
+            const QBrush brush = painter->brush();
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(color);
+            stampAll(window, x, y, n, found->rects,
+                     [painter](const QRect* r, int count) { painter->drawRects(r, count); });
+            painter->setBrush(brush);
+        } else {
+            stampAll(window, x, y, n, offsets,
+                     [painter](const QPoint* p, int count) { painter->drawPoints(p, count); });
         }
-        points.flush();
         painter->setPen(key.pen);
     }
     return true;

@@ -333,60 +333,65 @@ TEST(WindowSymbols, ManySymbolsPaintWhatTheShapesPaintOneByOne)
     std::vector<double> y;
     scatteredPoints(x, y, 400, 7);
     const int n = int(x.size());
-    // The canvas pixmaps are 32-bit (Format_Invalid stands for a pixmap here); a 16-bit image
-    // converts the colours on the way.
-    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB16, QImage::Format_Invalid}) {
-        for (const auto& c : cases) {
-            const std::string name = std::to_string(c.type) + " size " + std::to_string(c.size) + " clip "
-                                     + std::to_string(c.clip) + " format " + std::to_string(int(format));
-            QImage images[2];
-            QString penLeft[2];
-            for (int all = 0; all < 2; ++all) {
-                auto window = fortyWindow();
-                QImage& image = images[all];
-                QPixmap pixmap;
-                if (format == QImage::Format_Invalid)
-                    pixmap = QPixmap::fromImage(fortyImage());
-                else
-                    image = fortyImage().convertToFormat(format);
-                QPainter painter(pixmap.isNull() ? static_cast<QPaintDevice*>(&image) : &pixmap);
-                painter.setRenderHint(QPainter::Antialiasing, c.antialiased);
-                std::unique_ptr<RClipSwitcher> clip;
-                if (c.clip > 0)
-                    clip = std::make_unique<RClipSwitcher>(window.get(), &painter, true,
-                                                           c.clip == 2 ? &triangle : nullptr);
-                // A second colour over the first: later symbols cover earlier ones.
-                for (double offset : {0.0, 0.13}) {
-                    std::vector<double> px(x);
-                    for (double& v : px)
-                        v = v == QEL::missDOUBLE ? v : v + offset;
-                    const double line = offset > 0 && c.line >= 0 ? 4 : c.line;
-                    const double fill = offset > 0 && c.fill >= 0 ? 5 : c.fill;
-                    if (all) {
-                        window->drawSymbols(&painter, nullptr, px.data(), y.data(), n, SymbolType(c.type), c.size,
-                                            line, c.width, lsSolid, fill);
-                    } else {
-                        for (int i = 0; i < n; ++i)
-                            window->drawSymbols(&painter, nullptr, &px[size_t(i)], &y[size_t(i)], 1,
-                                                SymbolType(c.type), c.size, line, c.width, lsSolid, fill);
+    // The canvas pixmaps are 32-bit (Format_Invalid stands for a pixmap here), the exported pictures
+    // premultiplied and shifted by whole pixels; a 16-bit image converts the colours on the way.
+    for (QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB16, QImage::Format_Invalid}) {
+        for (const QPoint shift : {QPoint(0, 0), QPoint(3, -2)}) {
+            for (const auto& c : cases) {
+                const std::string name = std::to_string(c.type) + " size " + std::to_string(c.size) + " clip "
+                    + std::to_string(c.clip) + " format " + std::to_string(int(format)) + " shift "
+                    + std::to_string(shift.x());
+                QImage images[2];
+                QString penLeft[2];
+                for (int all = 0; all < 2; ++all) {
+                    auto window = fortyWindow();
+                    QImage& image = images[all];
+                    QPixmap pixmap;
+                    if (format == QImage::Format_Invalid)
+                        pixmap = QPixmap::fromImage(fortyImage());
+                    else
+                        image = fortyImage().convertToFormat(format);
+                    QPainter painter(pixmap.isNull() ? static_cast<QPaintDevice*>(&image) : &pixmap);
+                    painter.setRenderHint(QPainter::Antialiasing, c.antialiased);
+                    painter.translate(shift);
+                    std::unique_ptr<RClipSwitcher> clip;
+                    if (c.clip > 0)
+                        clip = std::make_unique<RClipSwitcher>(window.get(), &painter, true,
+                                                               c.clip == 2 ? &triangle : nullptr);
+                    // A second colour over the first: later symbols cover earlier ones.
+                    for (double offset : {0.0, 0.13}) {
+                        std::vector<double> px(x);
+                        for (double& v : px)
+                            v = v == QEL::missDOUBLE ? v : v + offset;
+                        const double line = offset > 0 && c.line >= 0 ? 4 : c.line;
+                        const double fill = offset > 0 && c.fill >= 0 ? 5 : c.fill;
+                        if (all) {
+                            window->drawSymbols(&painter, nullptr, px.data(), y.data(), n, SymbolType(c.type), c.size,
+                                                line, c.width, lsSolid, fill);
+                        } else {
+                            for (int i = 0; i < n; ++i)
+                                window->drawSymbols(&painter, nullptr, &px[size_t(i)], &y[size_t(i)], 1,
+                                                    SymbolType(c.type), c.size, line, c.width, lsSolid, fill);
+                        }
                     }
+                    // The painter is left as the shapes leave it.
+                    penLeft[all] = QString::number(painter.pen().color().rgba()) + " "
+                        + QString::number(painter.pen().widthF()) + " "
+                        + QString::number(painter.testRenderHint(QPainter::Antialiasing));
+                    clip.reset();
+                    painter.end();
+                    if (!pixmap.isNull())
+                        image = pixmap.toImage();
                 }
-                // The painter is left as the shapes leave it.
-                penLeft[all] = QString::number(painter.pen().color().rgba()) + " "
-                               + QString::number(painter.pen().widthF()) + " "
-                               + QString::number(painter.testRenderHint(QPainter::Antialiasing));
-                clip.reset();
-                painter.end();
-                if (!pixmap.isNull())
-                    image = pixmap.toImage();
+                EXPECT_EQ(penLeft[1], penLeft[0]) << name;
+                int differing = 0;
+                for (int row = 0; row < fortyHeight; ++row)
+                    differing += std::memcmp(images[0].constScanLine(row), images[1].constScanLine(row),
+                                             size_t(images[0].bytesPerLine()))
+                        != 0;
+                EXPECT_EQ(differing, 0) << name;
             }
-            EXPECT_EQ(penLeft[1], penLeft[0]) << name;
-            int differing = 0;
-            for (int row = 0; row < fortyHeight; ++row)
-                differing += std::memcmp(images[0].constScanLine(row), images[1].constScanLine(row),
-                                         size_t(images[0].bytesPerLine()))
-                             != 0;
-            EXPECT_EQ(differing, 0) << name;
         }
     }
 }
