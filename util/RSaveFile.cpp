@@ -1,0 +1,54 @@
+#include "util/RSaveFile.h"
+
+#include "util/WriteFailures.h"
+
+bool RSaveFile::commit()
+{
+    if (isOpen() && failure.isEmpty() && !flushWhole(*this))
+        noteFailure();
+    if (!failure.isEmpty()) {
+        if (isOpen()) {
+            cancelWriting();
+            // Removes the new file.
+            QSaveFile::commit();
+        }
+        return false;
+    }
+    if (QSaveFile::commit())
+        return true;
+    if (error() != QFileDevice::NoError)
+        noteFailure();
+    return false;
+}
+
+QString RSaveFile::failureReason() const
+{
+    if (!failure.isEmpty())
+        return failure;
+    return error() != QFileDevice::NoError ? writeFailureReason(*this) : QString();
+}
+
+qint64 RSaveFile::writeData(const char* data, qint64 size)
+{
+    if (!failure.isEmpty())
+        return -1;
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 n = QSaveFile::writeData(data + done, size - done);
+        if (n <= 0) {
+            // Bytes held back that were written only in part give the system's reason when continued.
+            flushWhole(*this);
+            noteFailure();
+            return -1;
+        }
+        done += n;
+    }
+    return done;
+}
+
+void RSaveFile::noteFailure()
+{
+    // Taken before the file is given up: giving it up replaces the device's error.
+    if (failure.isEmpty())
+        failure = writeFailureReason(*this);
+}
