@@ -19,6 +19,7 @@
 #include "util/RFileType.h"
 #include "util/RMessageList.h"
 #include "util/RProgress.h"
+#include "util/RSaveFile.h"
 #include "util/TextDecoding.h"
 #include "util/TextFiles.h"
 #include "util/TextRecords.h"
@@ -32,7 +33,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLabel>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTextCodec>
@@ -153,7 +153,7 @@ private:
 // Writes the lines in UTF-8 through a temporary file and a rename.
 bool writeLinesReplacing(const QString& path, const QStringList& lines)
 {
-    QSaveFile file(path);
+    RSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     for (const QString& line : lines)
@@ -181,7 +181,7 @@ QString utf8CopyOfUtf16File(const QString& path, const QString& folder)
     QString dir = folder;
     ensureFinalFNS(dir);
     const QString copy = uniqueFileName(dir + QStringLiteral("QEL_UTF16_%1").arg(QFileInfo(path).fileName()));
-    QSaveFile out(copy);
+    RSaveFile out(copy);
     if (!out.open(QIODevice::WriteOnly))
         return QString();
     out.write(text.toUtf8());

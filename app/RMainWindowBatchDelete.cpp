@@ -10,12 +10,12 @@
 #include "maps/RMapWindow.h"
 #include "util/Formatting.h"
 #include "util/RMessageList.h"
+#include "util/RSaveFile.h"
 #include "util/TextFiles.h"
 #include "views/RView.h"
 
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QVector>
 
 #include <cstring>
@@ -180,7 +180,7 @@ bool RMainWindow::processCmdDeleteStations(const QString& cmdFilePath, FILE* fil
                        << QStringLiteral("Actual station deletes:     \t%1").arg(deleted);
         // Rewritten through a temporary file, so that a failed write keeps the old lines.
         if (hadNeverMatched) {
-            QSaveFile out(neverMatchedPath);
+            RSaveFile out(neverMatchedPath);
             if (out.open(QIODevice::WriteOnly)) {
                 for (const QString& kept : neverMatched)
                     out.write(kept.toUtf8() + '\n');

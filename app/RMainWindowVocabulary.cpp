@@ -9,12 +9,12 @@
 #include "manager/P35Container.h"
 #include "manager/RCollectionManager.h"
 #include "util/RDownloader.h"
+#include "util/RSaveFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -76,7 +76,7 @@ bool replaceWith(const QString& downloaded, const QString& target)
     QFile source(downloaded);
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile out(target);
+    RSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = source.readAll();

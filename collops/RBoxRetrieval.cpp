@@ -5,8 +5,7 @@
 #include "collops/RStation.h"
 #include "datawindows/RValidStatSet.h"
 #include "util/Calendar.h"
-
-#include <QSaveFile>
+#include "util/RSaveFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +58,7 @@ int boxMeans(const std::vector<Sample>& samples, BoxRetrievalInfo& info)
 
 void writeSampleTable(const QString& path, const std::vector<Sample>& samples)
 {
-    QSaveFile file(path);
+    RSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;
     file.write("Sample ID\tLongitude\tLatitude\tDepth\tTime [yrs]\tDay-of-Year\tValue\tWeight\tused?\n");

@@ -2,9 +2,8 @@
 
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
+#include "util/RSaveFile.h"
 #include "util/WriteFailures.h"
-
-#include <QSaveFile>
 
 namespace {
 constexpr int historyFlushSize = 1 << 19;
@@ -18,7 +17,7 @@ int RCollection::exportHistory(const QString& path, const int* stationIds, int n
     if (format() != QELCF6)
         return 0;
     // Complete or not at all: an interrupted export never leaves half a file in place of the old one.
-    QSaveFile file(path);
+    RSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         if (status)
             *status = QEL::FileOpenErr;

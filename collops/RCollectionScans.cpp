@@ -7,12 +7,12 @@
 #include "science/RRandomVar.h"
 #include "util/RMessageList.h"
 #include "util/RProgress.h"
+#include "util/RSaveFile.h"
 #include "util/TextFiles.h"
 
 #include <QBitArray>
 #include <QFile>
 #include <QPair>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <vector>
@@ -93,7 +93,7 @@ public:
     }
 
 private:
-    QSaveFile file;
+    RSaveFile file;
     int lines = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "util/Formatting.h"
 #include "util/RDateTime.h"
 #include "util/RProgress.h"
+#include "util/RSaveFile.h"
 #include "util/System.h"
 #include "util/WriteFailures.h"
 #include "util/host/RMainWindowServices.h"
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <array>
 #include <cmath>
@@ -244,7 +244,7 @@ bool putSimplifiedAscii(SheetWriter& out, const char* text, int size, char separ
 }
 
 // The reason of a failure is taken before the file is given up: giving up replaces it.
-bool replaceFile(QSaveFile& file, SheetWriter& out, QString* failure)
+bool replaceFile(RSaveFile& file, SheetWriter& out, QString* failure)
 {
     if (!out.flush() || !flushWhole(file)) {
         if (failure)
@@ -297,7 +297,7 @@ int RCollection::exportAsSpreadsheet(const QString& path, const char* separator,
         return 0;
     if (!stationIds)
         count = 0;
-    QSaveFile file(path);
+    RSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
         if (failure)
@@ -576,7 +576,7 @@ int RCollection::exportMetaData(const QString& path, const char* separator, cons
         return 0;
     if (!stationIds)
         count = 0;
-    QSaveFile file(path);
+    RSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
         if (failure)

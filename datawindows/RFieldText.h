@@ -3,12 +3,12 @@
 // Writing the text and binary files of the gridding fields.
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 
 #include <cstring>
 
 #include "util/FileFaults.h"
+#include "util/RSaveFile.h"
 
 namespace fieldtext {
 
@@ -66,7 +66,7 @@ private:
         buffer.resize(0);
     }
 
-    QSaveFile file;
+    RSaveFile file;
     QByteArray buffer;
     bool good = false;
 };

@@ -3,13 +3,13 @@
 #include "collection/DataValues.h"
 #include "collection/QELQualityFlagSet.h"
 #include "derived/RDrvdVariable.h"
+#include "util/RSaveFile.h"
 #include "util/TextDecoding.h"
 #include "util/VectorBuilds.h"
 #include "util/VectorMath.h"
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -1411,7 +1411,7 @@ QEL::Status RMacro::write(const QString& path)
     bytes += '\n';
     bytes += expression.toUtf8();
 
-    QSaveFile file(path);
+    RSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QEL::FileOpenErr;
     if (file.write(bytes) != bytes.size() || !file.commit())

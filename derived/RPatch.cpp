@@ -2,9 +2,9 @@
 
 #include "util/Formatting.h"
 #include "util/PlaneGeometry.h"
+#include "util/RSaveFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <climits>
 
@@ -118,7 +118,7 @@ bool RPatch::write() const
     for (int i = 0; i < n; ++i)
         bytes += QByteArray::number(xs.at(i), 'f', 6) + ' ' + QByteArray::number(ys.at(i), 'f', 6) + '\n';
 
-    QSaveFile file(path);
+    RSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     return file.write(bytes) == bytes.size() && file.commit();

@@ -1,7 +1,8 @@
 #include "drawing/ImageFiles.h"
 
+#include "util/RSaveFile.h"
+
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <gif_lib.h>
 #include <tiffio.h>
@@ -232,7 +233,7 @@ bool writeTiff(const QImage& image, QIODevice* device, const QString& descriptio
 
 bool writeImage(const QImage& image, const QString& path, const QString& format, const QString& description)
 {
-    QSaveFile file(path);
+    RSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QString lower = format.toLower();

@@ -1,13 +1,13 @@
 #include "drawing/RPostscript.h"
 
 #include "drawing/RTextRenderer.h"
+#include "util/RSaveFile.h"
 #include "util/TextFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <QStringList>
 
@@ -145,7 +145,7 @@ QEL::Status RPostscript::openFile(const QString& path, bool portrait, const QRec
     cleanup();
     if (sPSPreamble.isEmpty() || !QFileInfo(sPSPreamble).isFile())
         return QEL::PSPreambleNotFound;
-    file = std::make_unique<QSaveFile>(path);
+    file = std::make_unique<RSaveFile>(path);
     if (!file->open(QIODevice::WriteOnly)) {
         const QEL::Status status = qFileError2qelStatus(file->error());
         return fail(status != QEL::NoErr ? status : QEL::FileOpenErr);

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-class QSaveFile;
+class RSaveFile;
 
 // Writes one PostScript or EPS document of one page: the header comments, the prolog file copied
 // verbatim, the page set-up, the named objects the drawing operations write, and the page end.
@@ -143,7 +143,7 @@ private:
     double yOffset = adPSyoff[0];
     QString psFontName;
     QString title;
-    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<RSaveFile> file;
     std::string pending;
     // The first failed write of the open document.
     QEL::Status writeError = QEL::NoErr;

@@ -1,11 +1,11 @@
 #include "gobjects/RGObject.h"
 #include "gobjects/RGobFile.h"
+#include "util/RSaveFile.h"
 
 #include "drawing/RWindow.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdlib>
 #include <cstring>
@@ -54,7 +54,7 @@ bool RGobFile::close()
     buffer = nullptr;
     if (ok)
         ok = target->write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
-    if (auto* save = dynamic_cast<QSaveFile*>(target.get())) {
+    if (auto* save = dynamic_cast<RSaveFile*>(target.get())) {
         if (!ok)
             save->cancelWriting();
         ok = save->commit() && ok;
@@ -98,7 +98,7 @@ std::unique_ptr<RGobFile> RGObject::openGobForWrite(const QString& path, bool ov
         if (!gob->target->open(QIODevice::WriteOnly))
             return nullptr;
     } else {
-        gob->target.reset(new QSaveFile(path));
+        gob->target.reset(new RSaveFile(path));
         if (!gob->target->open(QIODevice::WriteOnly))
             return nullptr;
     }

@@ -11,12 +11,12 @@
 #include "util/FilePaths.h"
 #include "util/QEL.h"
 #include "util/RDateTime.h"
+#include "util/RSaveFile.h"
 #include "util/TextFiles.h"
 #include "util/WriteFailures.h"
 #include "util/host/RMainWindowServices.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QVector>
 
 #include <array>
@@ -194,7 +194,7 @@ void RCollectionManager::exportAsSdnTransposedSpreadsht()
             = c == dateTimeColumn ? nullptr : metaVars.var(QString::fromLatin1(headerLabels[c]), Qt::CaseInsensitive);
 
     // Written beside the target and put in its place only when complete.
-    QSaveFile file(path);
+    RSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         RExportCommand::reportFailed(w, title, QEL::FileOpenErr, path, writeFailureReason(file));
         return;

@@ -11,12 +11,12 @@
 #include "maps/RMapWindow.h"
 #include "science/EOS80.h"
 #include "util/Regression.h"
+#include "util/RSaveFile.h"
 #include "views/RView.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -423,7 +423,7 @@ bool RSection::write(const QString& path) const
     }
     text += bathymetryName.toLocal8Bit() + '\n';
     // Written beside the target and renamed over it, so a failed write leaves the old file.
-    QSaveFile file(path);
+    RSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(text) != text.size()) {

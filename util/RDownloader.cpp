@@ -2,12 +2,12 @@
 
 #include "util/host/RWindowServices.h"
 #include "util/FilePaths.h"
+#include "util/RSaveFile.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <climits>
@@ -124,7 +124,7 @@ void RDownloader::startNextDownload()
     QString dir, name;
     decomposePath(currFilePath, dir, name);
     QDir().mkpath(dir);
-    file = std::make_unique<QSaveFile>(currFilePath);
+    file = std::make_unique<RSaveFile>(currFilePath);
     if (name.isEmpty() || !file->open(QIODevice::WriteOnly)) {
         file.reset();
         queue.clear();

@@ -4,6 +4,7 @@
 #include "collops/RCollection.h"
 #include "manager/RCollectionManager.h"
 #include "util/FilePaths.h"
+#include "util/RSaveFile.h"
 #include "util/XmlHelpers.h"
 #include "views/RView.h"
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
 #include <QXmlStreamReader>
@@ -234,7 +234,7 @@ bool RViewDoc::writeView(RView* view, const QString& path)
 {
     if (!view || path.isEmpty())
         return false;
-    QSaveFile file(path);
+    RSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QTextStream stream(&file);

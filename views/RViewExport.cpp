@@ -25,6 +25,7 @@
 #include "util/FilePaths.h"
 #include "util/GeoHelpers.h"
 #include "util/RProgress.h"
+#include "util/RSaveFile.h"
 #include "util/System.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
-#include <QSaveFile>
 
 #include <cmath>
 #include <memory>
@@ -168,7 +168,7 @@ QString userAtHost()
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
+    RSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(bytes) != bytes.size()) {
@@ -694,7 +694,7 @@ bool RView::writeSectionLabels(const QString& path)
 
 int RView::exportIsosurValuesAsSpreadsheet(const QString& path, RValidStatSet* validStations)
 {
-    QSaveFile file(path);
+    RSaveFile file(path);
     if (!validStations || !collection || !file.open(QIODevice::WriteOnly))
         return 0;
     const int n = validStations->size();

@@ -1,7 +1,8 @@
 #include "dialogs/variables/VarOrderFile.h"
 
+#include "util/RSaveFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 #include <climits>
@@ -100,7 +101,7 @@ QByteArray varOrderBytes(const QList<int>& ids)
 
 bool writeVarOrderFile(const QString& path, const QList<int>& ids)
 {
-    QSaveFile file(path);
+    RSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = varOrderBytes(ids);

@@ -3,9 +3,10 @@
 //     palettes <colour-map folder> <palettes folder> <documentation folder>
 #include "PaletteConversion.h"
 
+#include "util/RSaveFile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 #include <cstdio>
@@ -35,7 +36,7 @@ int fail(const QString& message)
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
+    RSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
