@@ -135,6 +135,8 @@ QByteArray RPostscript::psString(const QString& text, bool convertSpecial)
 
 QEL::Status RPostscript::fail(QEL::Status status)
 {
+    if (status != QEL::NoErr && file && failure.isEmpty())
+        failure = file->failureReason();
     cleanup();
     return status;
 }
@@ -143,6 +145,7 @@ QEL::Status RPostscript::openFile(const QString& path, bool portrait, const QRec
                                   bool eps, const QString& documentName)
 {
     cleanup();
+    failure.clear();
     if (sPSPreamble.isEmpty() || !QFileInfo(sPSPreamble).isFile())
         return QEL::PSPreambleNotFound;
     file = std::make_unique<RSaveFile>(path);

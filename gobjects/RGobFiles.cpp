@@ -3,6 +3,7 @@
 #include "util/RSaveFile.h"
 
 #include "drawing/RWindow.h"
+#include "util/WriteFailures.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,13 +54,17 @@ bool RGobFile::close()
     ok = std::fclose(buffer) == 0 && ok;
     buffer = nullptr;
     if (ok)
-        ok = target->write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
+        ok = writeWhole(*target, data, static_cast<qint64>(size));
     if (auto* save = dynamic_cast<RSaveFile*>(target.get())) {
         if (!ok)
             save->cancelWriting();
         ok = save->commit() && ok;
+        if (!ok)
+            failure = save->failureReason();
     } else {
-        ok = target->flush() && ok;
+        ok = flushWhole(*target) && ok;
+        if (!ok)
+            failure = writeFailureReason(*target);
         target->close();
         ok = ok && target->error() == QFileDevice::NoError;
     }

@@ -2,16 +2,26 @@
 
 #include "util/WriteFailures.h"
 
+bool RSaveFile::writeFile(const QString& path, const QByteArray& bytes, QString* failure)
+{
+    RSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (failure)
+        *failure = file.failureReason();
+    return false;
+}
+
 bool RSaveFile::commit()
 {
-    if (isOpen() && failure.isEmpty() && !flushWhole(*this))
+    if (!isOpen())
+        return false;
+    if (!cancelled && failure.isEmpty() && !flushWhole(*this))
         noteFailure();
-    if (!failure.isEmpty()) {
-        if (isOpen()) {
-            cancelWriting();
-            // Removes the new file.
-            QSaveFile::commit();
-        }
+    if (cancelled || !failure.isEmpty()) {
+        QSaveFile::cancelWriting();
+        // Removes the new file.
+        QSaveFile::commit();
         return false;
     }
     if (QSaveFile::commit())
@@ -21,10 +31,19 @@ bool RSaveFile::commit()
     return false;
 }
 
+void RSaveFile::cancelWriting()
+{
+    cancelled = true;
+    QSaveFile::cancelWriting();
+}
+
 QString RSaveFile::failureReason() const
 {
     if (!failure.isEmpty())
         return failure;
+    // The writer's own failure: the device's error says only that it was cancelled.
+    if (cancelled)
+        return QString();
     return error() != QFileDevice::NoError ? writeFailureReason(*this) : QString();
 }
 

@@ -14,9 +14,15 @@ public:
     RSaveFile() = default;
     explicit RSaveFile(const QString& name) : QSaveFile(name) { }
 
+    // The bytes as the whole file at path, in place of an older one only when all were written;
+    // false, the older file left and failure (when given) telling why, when not.
+    static bool writeFile(const QString& path, const QByteArray& bytes, QString* failure = nullptr);
+
     // Writes out what is held back and puts the file in place; false, the older file left as it
     // was, when a write was refused or cancelled or the file could not take the older one's place.
     bool commit();
+    // Gives the new file up, for a failure of the writer's own: commit then refuses.
+    void cancelWriting();
     // Why the file could not be opened, written or put in place, in the user's words with the
     // system's; empty while nothing failed.
     QString failureReason() const;
@@ -28,4 +34,5 @@ private:
     void noteFailure();
 
     QString failure;
+    bool cancelled = false;
 };

@@ -218,8 +218,8 @@ public:
     QStringList undoMemos() const;
     // Writes the view file (path gets ".xview" in place of another suffix), remembers it as the
     // collection's last view when asked and starts a new history; false, nothing changed, when
-    // the write fails.
-    bool saveView(QString& path, bool remember);
+    // the write fails, failure then telling why.
+    bool saveView(QString& path, bool remember, QString* failure = nullptr);
 
     // ---- Graphics objects from files (RViewGObjectFiles.cpp) ----
     // Prepends every record of a graphics-object file (versions up to 4) to window windowID's list,
@@ -381,22 +381,24 @@ public:
     // of the path's lower-case suffix, or as EPS for "eps". dpi is asked for (and written back) when
     // below 1 or when askResolution; in batch mode nothing is asked. A QEL::Status: 1 cancelled or no
     // picture to be had, 10 the image not written, or the status of saveAsPostScript. "ps" writes
-    // PostScript too. documentName titles a PostScript document written aside under another name.
+    // PostScript too. documentName titles a PostScript document written aside under another name;
+    // failure, when given, receives why the file could not be written, in the user's words.
     int exportGraphics(int windowID, const QString& path, int& dpi, bool askResolution, bool transparent,
-                       const QString& documentName = QString());
+                       const QString& documentName = QString(), QString* failure = nullptr);
     // The picture an image export draws on: the canvas size times dpi over the screen's, cut to whole
     // pixels; empty when there is none to be had.
     static QSize exportPictureSize(const QSize& canvasSize, int dpi, int screenDpi);
     // The windows of the id as an EPS file of their area widened by 0.35 cm; a data window with the
     // map's area too when includeMap. The writer's status (25 without the prolog), no file on failure.
     int saveAsPostScript(const QString& path, int windowID, bool portrait, bool fitToPage, bool includeMap,
-                         bool showCollectionInfo, const QString& documentName = QString());
+                         bool showCollectionInfo, const QString& documentName = QString(),
+                         QString* failure = nullptr);
     // The map (0) or a data window drawn on the geographic map as an interrupted world map. False when
-    // the data window is missing or not on the map, or when the page's file was not written; a
-    // negative id writes nothing and gives true.
+    // the data window is missing or not on the map, or when the page's file was not written (failure
+    // then telling why, when given); a negative id writes nothing and gives true.
     bool exportAsInterruptedMap(int windowID, const QString& path, const QString& title, const QString& label,
                                 const QString& credit, double fontFactor, bool southCap, bool northCap,
-                                bool transparent, int dpi);
+                                bool transparent, int dpi, QString* failure = nullptr);
     // The stamp of an interrupted map of the window: the application name, with " / DIVA" for a
     // data window gridded by DIVA.
     QString interruptedMapStamp(int windowID) const;

@@ -219,9 +219,10 @@ bool RViewDoc::saveView(RView* view, bool toTemporaryCopy, bool askFirst, bool r
     }
     if (exists && toTemporaryCopy && collection)
         path = toTildeFilePath(path, collection->instanceID());
-    if (!view->saveView(path, remember)) {
+    QString failure;
+    if (!view->saveView(path, remember, &failure)) {
         // Reported as a cancel, so that a closing collection stops instead of losing the changes.
-        messageBox(mainWindow, title, QStringLiteral("The view could not be saved to %1.").arg(path), QString(),
+        messageBox(mainWindow, title, QStringLiteral("The view could not be saved to %1.").arg(path), failure,
                    RMainWindowServices::Warning);
         if (mainWindow && mainWindow->isBatchMode())
             mainWindow->appendLogRecord(0, QStringLiteral("Saving view ") + path);
@@ -230,22 +231,25 @@ bool RViewDoc::saveView(RView* view, bool toTemporaryCopy, bool askFirst, bool r
     return false;
 }
 
-bool RViewDoc::writeView(RView* view, const QString& path)
+bool RViewDoc::writeView(RView* view, const QString& path, QString* failure)
 {
     if (!view || path.isEmpty())
         return false;
     RSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QTextStream stream(&file);
-    toDomDocument(view).save(stream, 0, QDomNode::EncodingFromDocument);
-    stream.flush();
-    if (stream.status() != QTextStream::Ok) {
-        file.cancelWriting();
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        QTextStream stream(&file);
+        toDomDocument(view).save(stream, 0, QDomNode::EncodingFromDocument);
+        stream.flush();
+        if (stream.status() != QTextStream::Ok)
+            file.cancelWriting();
+        written = file.commit();
+    }
+    if (!written) {
+        if (failure)
+            *failure = file.failureReason();
         return false;
     }
-    if (!file.commit())
-        return false;
     view->setModified(false);
     return true;
 }

@@ -195,7 +195,7 @@ bool RView::isUnattended() const
 }
 
 int RView::exportGraphics(int windowID, const QString& path, int& dpi, bool askResolution, bool transparent,
-                          const QString& documentName)
+                          const QString& documentName, QString* failure)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     HighlightPause highlighting(this);
@@ -213,7 +213,7 @@ int RView::exportGraphics(int windowID, const QString& path, int& dpi, bool askR
             if (dialog.exec() != QDialog::Accepted)
                 return QEL::UserAbort;
         }
-        return saveAsPostScript(path, windowID, portrait, fitToPage, windowID < 1, showInfo, documentName);
+        return saveAsPostScript(path, windowID, portrait, fitToPage, windowID < 1, showInfo, documentName, failure);
     }
 
     const int screenDpi = int(cnvsWin->xPixelsPerCm * 2.54);
@@ -315,7 +315,7 @@ int RView::exportGraphics(int windowID, const QString& path, int& dpi, bool askR
     const int dotsPerMeter = qRound(dpi / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
-    return writeImage(image, path, suffix, exportDescription()) ? QEL::NoErr : QEL::FileErr;
+    return writeImage(image, path, suffix, exportDescription(), failure) ? QEL::NoErr : QEL::FileErr;
 }
 
 QSize RView::exportPictureSize(const QSize& canvasSize, int dpi, int screenDpi)
@@ -332,7 +332,7 @@ QSize RView::exportPictureSize(const QSize& canvasSize, int dpi, int screenDpi)
 }
 
 int RView::saveAsPostScript(const QString& path, int windowID, bool portrait, bool fitToPage, bool includeMap,
-                            bool showCollectionInfo, const QString& documentName)
+                            bool showCollectionInfo, const QString& documentName, QString* failure)
 {
     if (!cnvsWin)
         return QEL::FileErr;
@@ -358,8 +358,11 @@ int RView::saveAsPostScript(const QString& path, int windowID, bool portrait, bo
     }
     const QEL::Status opened = ps.openFile(path, portrait, page, fontFactor,
                                            QFileInfo(path).suffix().toLower() != QLatin1String("ps"), documentName);
-    if (opened != QEL::NoErr)
+    if (opened != QEL::NoErr) {
+        if (failure)
+            *failure = ps.failureReason();
         return opened;
+    }
 
     const QList<int> group = dataWinIdList(windowID);
     std::unique_ptr<ProgressSteps> level;
@@ -417,12 +420,14 @@ int RView::saveAsPostScript(const QString& path, int windowID, bool portrait, bo
         status = ps.collectionStamp(portrait, stamp[0], stamp[1], stamp[2], userAtHost(), cnvsWin->colorScale.colorf(7));
     // A document that could not be written completely is no success, whatever was drawn.
     const QEL::Status closed = ps.close();
+    if (failure)
+        *failure = ps.failureReason();
     return status != QEL::NoErr ? status : closed;
 }
 
 bool RView::exportAsInterruptedMap(int windowID, const QString& path, const QString& title, const QString& label,
                                    const QString& credit, double fontFactor, bool southCap, bool northCap,
-                                   bool transparent, int dpi)
+                                   bool transparent, int dpi, QString* failure)
 {
     RDataWindow* dw = nullptr;
     if (windowID > 0) {
@@ -450,7 +455,10 @@ bool RView::exportAsInterruptedMap(int windowID, const QString& path, const QStr
     page.drawStamp(interruptedMapStamp(windowID), 7, 0);
     page.writeImage(page.boundingRect());
     // The page reports whether its file was really written.
-    return page.finish();
+    const bool written = page.finish();
+    if (!written && failure)
+        *failure = page.failureReason();
+    return written;
 }
 
 QString RView::interruptedMapStamp(int windowID) const

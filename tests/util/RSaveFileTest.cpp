@@ -112,6 +112,8 @@ TEST(RSaveFile, ACancelledOrUnopenableFileLeavesTheOlderOne)
     cancelled.write("new");
     cancelled.cancelWriting();
     EXPECT_FALSE(cancelled.commit());
+    // The writer knows why it gave up.
+    EXPECT_EQ(cancelled.failureReason(), QString());
     EXPECT_EQ(bytesOf(path), QByteArray("the older file\n"));
 
     RSaveFile folder(dir.path());
