@@ -194,10 +194,15 @@ void addImportExportCommands(RMainWindow& w)
         QString path = collection->name() + QStringLiteral("_isosurface_data.txt");
         if (!w.getFileNameDlg(caption, 3, QStringLiteral("Spreadsheet Files (*.txt)"), startDir, path, true, QString()))
             return;
-        view->exportIsosurValuesAsSpreadsheet(path, &view->mapWin->validStations);
+        QString failure;
+        view->exportIsosurValuesAsSpreadsheet(path, &view->mapWin->validStations, &failure);
         QString dir, name;
         decomposePath(path, dir, name);
         settings->setEntry(QStringLiteral("ExportDir"), dir);
+        if (!failure.isEmpty()) {
+            RExportCommand::reportFailed(&w, caption, QEL::FileWriteErr, path, failure);
+            return;
+        }
         messageBox(&w, caption,
                    QStringLiteral("Isosurface values exported to file:\n\n%1").arg(shortPath(path, 90, true)),
                    QString(), RMainWindowServices::Information);

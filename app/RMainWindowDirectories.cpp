@@ -265,11 +265,8 @@ bool RMainWindow::makeRunDir(const QString& runFolder)
         if (QFileInfo(dir).canonicalFilePath() != expected + QLatin1Char('/') + name)
             return false;
         runTmpDir = dir + QLatin1Char('/');
-        RSaveFile owner(runTmpDir + QLatin1String(runOwnerFileName));
-        if (owner.open(QIODevice::WriteOnly)) {
-            owner.write(runOwnerText());
-            owner.commit();
-        }
+        // Without it the folder is never taken for a killed run's: it stays, as anything unproven does.
+        RSaveFile::writeFile(runTmpDir + QLatin1String(runOwnerFileName), runOwnerText());
         return true;
     }
     return false;

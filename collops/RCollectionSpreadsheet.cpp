@@ -243,19 +243,12 @@ bool putSimplifiedAscii(SheetWriter& out, const char* text, int size, char separ
     return true;
 }
 
-// The reason of a failure is taken before the file is given up: giving up replaces it.
 bool replaceFile(RSaveFile& file, SheetWriter& out, QString* failure)
 {
-    if (!out.flush() || !flushWhole(file)) {
-        if (failure)
-            *failure = writeFailureReason(file);
-        file.cancelWriting();
-        return false;
-    }
-    if (file.commit())
+    if (out.flush() && file.commit())
         return true;
     if (failure)
-        *failure = writeFailureReason(file);
+        *failure = file.failureReason();
     return false;
 }
 
@@ -301,7 +294,7 @@ int RCollection::exportAsSpreadsheet(const QString& path, const char* separator,
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
         if (failure)
-            *failure = writeFailureReason(file);
+            *failure = file.failureReason();
         return 0;
     }
     SheetWriter out(file);
@@ -580,7 +573,7 @@ int RCollection::exportMetaData(const QString& path, const char* separator, cons
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
         if (failure)
-            *failure = writeFailureReason(file);
+            *failure = file.failureReason();
         return 0;
     }
     SheetWriter out(file);

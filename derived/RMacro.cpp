@@ -1392,7 +1392,7 @@ bool RMacro::isFileHeaderValid(const QByteArray& line)
     return i > 5 && version < 2;
 }
 
-QEL::Status RMacro::write(const QString& path)
+QEL::Status RMacro::write(const QString& path, QString* failure)
 {
     const bool extended = expression.contains(QLatin1String("abs")) || expression.contains(QLatin1String("=%"));
     QByteArray bytes = extended ? QByteArray("QEL4.1 Macro\n") : QByteArray("QEL4.0 Macro\n");
@@ -1412,10 +1412,12 @@ QEL::Status RMacro::write(const QString& path)
     bytes += expression.toUtf8();
 
     RSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QEL::FileOpenErr;
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return QEL::FileWriteErr;
+    const bool opened = file.open(QIODevice::WriteOnly);
+    if (!opened || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (failure)
+            *failure = file.failureReason();
+        return opened ? QEL::FileWriteErr : QEL::FileOpenErr;
+    }
     modified = false;
     return QEL::NoErr;
 }

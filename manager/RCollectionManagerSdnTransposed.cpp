@@ -13,7 +13,6 @@
 #include "util/RDateTime.h"
 #include "util/RSaveFile.h"
 #include "util/TextFiles.h"
-#include "util/WriteFailures.h"
 #include "util/host/RMainWindowServices.h"
 
 #include <QByteArray>
@@ -196,11 +195,11 @@ void RCollectionManager::exportAsSdnTransposedSpreadsht()
     // Written beside the target and put in its place only when complete.
     RSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        RExportCommand::reportFailed(w, title, QEL::FileOpenErr, path, writeFailureReason(file));
+        RExportCommand::reportFailed(w, title, QEL::FileOpenErr, path, file.failureReason());
         return;
     }
     const QByteArray headerLine = (header.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8();
-    bool written = writeWhole(file, headerLine.constData(), headerLine.size());
+    bool written = file.write(headerLine) == headerLine.size();
 
     RStation station(current, 10000);
     QByteArray out;
@@ -259,15 +258,10 @@ void RCollectionManager::exportAsSdnTransposedSpreadsht()
             }
         }
         // A refused write ends the export: the rest would be refused as well.
-        written = writeWhole(file, out.constData(), out.size());
+        written = file.write(out) == out.size();
     }
-    if (!written || !flushWhole(file)) {
-        RExportCommand::reportFailed(w, title, QEL::FileWriteErr, path, writeFailureReason(file));
-        file.cancelWriting();
-        return;
-    }
-    if (!file.commit()) {
-        RExportCommand::reportFailed(w, title, QEL::FileWriteErr, path, writeFailureReason(file));
+    if (!written || !file.commit()) {
+        RExportCommand::reportFailed(w, title, QEL::FileWriteErr, path, file.failureReason());
         return;
     }
     messageBox(w, title, QStringLiteral("%1 station(s) exported from collection.").arg(stationIds.size()),

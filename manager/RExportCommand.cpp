@@ -6,7 +6,6 @@
 #include "util/FilePaths.h"
 #include "util/RSaveFile.h"
 #include "util/TextRecords.h"
-#include "util/WriteFailures.h"
 #include "util/host/RMainWindowServices.h"
 #include "views/RView.h"
 
@@ -113,7 +112,7 @@ bool RExportCommand::canCreate(const QString& path, QString* reason)
     probe.setDirectWriteFallback(false);
     if (!probe.open(QIODevice::WriteOnly)) {
         if (reason)
-            *reason = writeFailureReason(probe);
+            *reason = probe.failureReason();
         return false;
     }
     probe.cancelWriting();

@@ -181,10 +181,11 @@ void RDownloader::onReplyFinished()
         deleteReplyLater();
         // The rename replaces a file already at the path only now that all of it arrived.
         const bool written = file->commit();
+        const QString failure = QStringLiteral("%1 %2").arg(QLatin1String(fileWriteError), file->failureReason());
         file.reset();
         if (!written) {
             queue.clear();
-            emit downloadError(this, completed, userData, currUrl, currFilePath, QString::fromLatin1(fileWriteError));
+            emit downloadError(this, completed, userData, currUrl, currFilePath, failure.trimmed());
             return;
         }
         completed.append(qMakePair(currUrl, currFilePath));

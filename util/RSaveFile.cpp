@@ -33,7 +33,8 @@ bool RSaveFile::commit()
 
 void RSaveFile::cancelWriting()
 {
-    cancelled = true;
+    if (isOpen())
+        cancelled = true;
     QSaveFile::cancelWriting();
 }
 

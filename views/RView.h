@@ -410,10 +410,13 @@ public:
     QPixmap windowPixmap(int windowID, bool withBoundingBox, int& left, int& top);
     // Commands 160 (export), 161 (reference) and 162 (3-D view) for every data window (-1) or one:
     // the gridding files in the user folder's export folder of an identifier. The identifier file's
-    // path, for 162 the last scene file's; empty when cancelled or the folder cannot be had.
+    // path, for 162 the last scene file's; empty when cancelled, when the folder cannot be had or
+    // when a file cannot be written (said in a warning with the reason).
     QString exportWindowData(int command, int windowID, bool batch);
-    // The isosurface values of the valid stations as one spreadsheet file; the station lines written.
-    int exportIsosurValuesAsSpreadsheet(const QString& path, RValidStatSet* validStations);
+    // The isosurface values of the valid stations as one spreadsheet file; the station lines written,
+    // 0 when the file could not be written (failure, when given, then telling why: never empty).
+    int exportIsosurValuesAsSpreadsheet(const QString& path, RValidStatSet* validStations,
+                                        QString* failure = nullptr);
 
 private:
     // "Created by <application> on <date>" of image files.
@@ -422,9 +425,10 @@ private:
     bool isUnattended() const;
     // A section window of the section coordinate against depth or pressure.
     bool isDepthSectionWindow(RDataWindow* w);
-    bool writeSceneFile(RDataWindow* w, int k, const QString& path);
-    bool writeSectionTrack(const QString& path);
-    bool writeSectionLabels(const QString& path);
+    // Each false when the file could not be written, failure then telling why.
+    bool writeSceneFile(RDataWindow* w, int k, const QString& path, QString* failure);
+    bool writeSectionTrack(const QString& path, QString* failure);
+    bool writeSectionLabels(const QString& path, QString* failure);
     // ---- end of graphics and window-data export ----
 
 signals:

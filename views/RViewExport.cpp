@@ -166,18 +166,6 @@ QString userAtHost()
     return userName() + QLatin1Char('@') + hostName();
 }
 
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    RSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 } // namespace
 
 QString RView::exportDescription() const
@@ -567,7 +555,9 @@ QString RView::exportWindowData(int command, int windowID, bool batch)
     }
 
     QString result = folder + QStringLiteral("ExportID.txt");
-    writeBytes(result, id.toLocal8Bit() + '\n');
+    // The first file that cannot be written ends the export with its reason.
+    QString failure;
+    bool written = RSaveFile::writeFile(result, id.toLocal8Bit() + '\n', &failure);
 
     QList<int> ids;
     if (windowID == -1) {
@@ -577,26 +567,39 @@ QString RView::exportWindowData(int command, int windowID, bool batch)
         ids << windowID;
     }
     for (int k : qAsConst(ids)) {
+        if (!written)
+            break;
         RDataWindow* w = dataWins.at(k - 1);
+        RField& field = w->field;
         const QString winBase = folder + QStringLiteral("win") + QString::number(k);
         if (command != 162) {
             double x0, x1, y0, y1, xLen, xOff, yLen, yOff;
             w->userDomain(x0, x1, y0, y1);
             w->geometry(xLen, xOff, yLen, yOff);
-            w->field.writeLayout(winBase, x0, x1, xLen, xOff, y0, y1, yLen, yOff);
-            w->field.writeUnprojectedGrid(winBase, w->projector);
+            written = field.writeLayout(winBase, x0, x1, xLen, xOff, y0, y1, yLen, yOff) == 0
+                && field.writeUnprojectedGrid(winBase, w->projector) == 0;
         }
-        w->field.writeUnprojectedData(winBase, w->projector, 1);
-        if (command != 161 && w->isGridding())
-            w->field.writeUnprojectedField(winBase, w->projector, 1, command == 162 ? 1 : 0);
-        if (command == 162 && isDepthSectionWindow(w) && writeSceneFile(w, k, winBase + QStringLiteral(".tvx")))
+        written = written && field.writeUnprojectedData(winBase, w->projector, 1) == 0;
+        if (written && command != 161 && w->isGridding())
+            written = field.writeUnprojectedField(winBase, w->projector, 1, command == 162 ? 1 : 0) == 0;
+        if (!written)
+            failure = field.writeFailure();
+        if (written && command == 162 && isDepthSectionWindow(w)) {
+            written = writeSceneFile(w, k, winBase + QStringLiteral(".tvx"), &failure);
             result = winBase + QStringLiteral(".tvx");
+        }
     }
 
-    if (command != 161 && mapWin && mapWin->section.implemented) {
-        writeSectionTrack(folder + QStringLiteral("overlay.tpl"));
-        if (command == 160)
-            writeSectionLabels(folder + QStringLiteral("overlay.lbl"));
+    if (written && command != 161 && mapWin && mapWin->section.implemented) {
+        written = writeSectionTrack(folder + QStringLiteral("overlay.tpl"), &failure);
+        if (written && command == 160)
+            written = writeSectionLabels(folder + QStringLiteral("overlay.lbl"), &failure);
+    }
+    if (!written) {
+        messageBox(mainWindow, exportTitle,
+                   QStringLiteral("The window data could not be written to:\n\n%1").arg(shortPath(folder, 90, true)),
+                   failure, RMainWindowServices::Warning);
+        return QString();
     }
     if (command != 162 && !batch)
         messageBox(mainWindow, exportTitle,
@@ -619,7 +622,7 @@ bool RView::isDepthSectionWindow(RDataWindow* w)
     return y == keys->varID(KVDepth, identify) || y == keys->varID(KVPressure, identify);
 }
 
-bool RView::writeSceneFile(RDataWindow* w, int k, const QString& path)
+bool RView::writeSceneFile(RDataWindow* w, int k, const QString& path, QString* failure)
 {
     RGeographicMap* map = mapWin ? mapWin->geographicMap() : nullptr;
     const RColorScale& scale = w->colorScale;
@@ -657,10 +660,10 @@ bool RView::writeSceneFile(RDataWindow* w, int k, const QString& path)
     out += QString::asprintf("Section\t./\twin%d\toverlay.tpl\t1\t1\t0.99\t%g\t%g\n", k, hide ? maxDistance : 1000.0,
                              marks ? w->dataMarkSize / 4 : 0.0)
                .toLatin1();
-    return writeBytes(path, out);
+    return RSaveFile::writeFile(path, out, failure);
 }
 
-bool RView::writeSectionTrack(const QString& path)
+bool RView::writeSectionTrack(const QString& path, QString* failure)
 {
     const RSection& section = mapWin->section;
     QByteArray out = "    xcor      lon     lat\n";
@@ -676,10 +679,10 @@ bool RView::writeSectionTrack(const QString& path)
                                                                                : 0.0;
         out += QString::asprintf("%8.2f%9.3f%8.3f\n", coordinate, lon, lat).toLatin1();
     }
-    return writeBytes(path, out);
+    return RSaveFile::writeFile(path, out, failure);
 }
 
-bool RView::writeSectionLabels(const QString& path)
+bool RView::writeSectionLabels(const QString& path, QString* failure)
 {
     const RSection& section = mapWin->section;
     const RValidStatSet* valid = section.validStations ? section.validStations : &mapWin->validStations;
@@ -697,14 +700,22 @@ bool RView::writeSectionLabels(const QString& path)
             + printf8("%10.3f", section.coordinateValues.at(i)) + " ymax rotlabl\n";
     }
     out += "dousrframe\n%% station-labels end\n";
-    return writeBytes(path, out);
+    return RSaveFile::writeFile(path, out, failure);
 }
 
-int RView::exportIsosurValuesAsSpreadsheet(const QString& path, RValidStatSet* validStations)
+int RView::exportIsosurValuesAsSpreadsheet(const QString& path, RValidStatSet* validStations, QString* failure)
 {
-    RSaveFile file(path);
-    if (!validStations || !collection || !file.open(QIODevice::WriteOnly))
+    if (!validStations || !collection)
         return 0;
+    RSaveFile file(path);
+    const auto failed = [&file, failure] {
+        if (failure)
+            *failure = file.failureReason().isEmpty() ? QStringLiteral("The file could not be written.")
+                                                      : file.failureReason();
+        return 0;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
     const int n = validStations->size();
     std::unique_ptr<ProgressSteps> level;
     if (n > 2000 && progress)
@@ -756,6 +767,6 @@ int RView::exportIsosurValuesAsSpreadsheet(const QString& path, RValidStatSet* v
     }
     file.write(out);
     if (!file.commit())
-        return 0;
+        return failed();
     return written;
 }

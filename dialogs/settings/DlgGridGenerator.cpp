@@ -72,7 +72,7 @@ bool writeGridFile(const QString& path, const GridAxis& x, const GridAxis* y, QS
     RSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = file.errorString();
+            *error = file.failureReason();
         return false;
     }
     QByteArray out;
@@ -103,8 +103,7 @@ bool writeGridFile(const QString& path, const GridAxis& x, const GridAxis* y, QS
     if (written && file.commit())
         return true;
     if (error)
-        *error = file.errorString();
-    file.cancelWriting();
+        *error = file.failureReason();
     return false;
 }
 

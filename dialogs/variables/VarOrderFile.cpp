@@ -101,13 +101,5 @@ QByteArray varOrderBytes(const QList<int>& ids)
 
 bool writeVarOrderFile(const QString& path, const QList<int>& ids)
 {
-    RSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = varOrderBytes(ids);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return RSaveFile::writeFile(path, varOrderBytes(ids));
 }

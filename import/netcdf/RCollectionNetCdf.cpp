@@ -618,9 +618,8 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
     // stops both, and put in place after it.
     RSaveFile sideFile(sidePath);
     sideFile.setDirectWriteFallback(false);
-    if (!sideFile.open(QIODevice::WriteOnly) || !writeWhole(sideFile, sideText.constData(), sideText.size())
-        || !flushWhole(sideFile)) {
-        errorText = QString::fromLatin1(writeError).arg(writeFailureReason(sideFile));
+    if (!sideFile.open(QIODevice::WriteOnly) || sideFile.write(sideText) != sideText.size() || !flushWhole(sideFile)) {
+        errorText = QString::fromLatin1(writeError).arg(sideFile.failureReason());
         return 0;
     }
     status = file.commit(path);
@@ -629,7 +628,7 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
         return 0;
     }
     if (!sideFile.commit()) {
-        errorText = QString::fromLatin1(writeError).arg(writeFailureReason(sideFile));
+        errorText = QString::fromLatin1(writeError).arg(sideFile.failureReason());
         QFile::remove(path);
         return 0;
     }

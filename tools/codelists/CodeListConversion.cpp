@@ -287,8 +287,7 @@ QByteArray sdnSettings(const QByteArray& p06, const QList<QByteArray>& p01Vocabu
 bool writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    RSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return RSaveFile::writeFile(path, bytes);
 }
 
 bool convertAll(const QString& sharedDataDir, const QString& importDir, QStringList& report)

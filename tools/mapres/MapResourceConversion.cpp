@@ -806,8 +806,7 @@ bool writeElevationNetCdf(const QString& path, const Grid& grid, QString& error)
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
-    RSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return RSaveFile::writeFile(path, bytes);
 }
 
 } // namespace MapResourceConversion
