@@ -49,6 +49,9 @@ const ExportCase cases[] = {
      "Could not write netCDF export file... \nThe file grew larger than the system allows."},
     {"history", {"Export", "Station History"}, "full_history.txt", 256, 0, "DlgHistoryExportProperties",
      "Export Station History", "Error when writing to file:\n\n%1", "The file grew larger than the system allows."},
+    // Written through the collection storage: its data file reaches the limit.
+    {"collection", {"Export", "Station Data", "QEL Collection"}, "full.qel", 16 * 1024, 2, "none",
+     "Export to Collection", "Could not write to collection\n%1 !", "The file grew larger than the system allows."},
 };
 
 const ExportCase* caseNamed(const QString& name)
@@ -128,8 +131,10 @@ TEST_F(FullDiskExports, ChildRun)
     ASSERT_NE(w->currentCollection(), nullptr);
 
     answerFileDialog(job[2] + c->file);
-    // The older export of that name is to be replaced.
-    w->standardScripts << [](QDialog& box) { journey::clickText(box, "Yes"); };
+    // The older export of that name is to be replaced (a collection's export asks again).
+    const int questions = c->form == QLatin1String("none") ? 2 : 1;
+    for (int i = 0; i < questions; ++i)
+        w->standardScripts << [](QDialog& box) { journey::clickText(box, "Yes"); };
     for (int i = 0; i < c->itemChoices; ++i)
         w->dialogScripts["DlgSelectItems"] << journey::selectAll;
     w->dialogScripts[c->form] << journey::clickOk;
