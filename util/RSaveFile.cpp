@@ -33,8 +33,15 @@ bool RSaveFile::commit()
 
 void RSaveFile::cancelWriting()
 {
-    if (isOpen())
+    if (isOpen()) {
+        // A stream flushes the device past writeData (Qt's text stream does): a refusal there is
+        // why its writer gives up, and a short write continued gives the system's reason.
+        if (failure.isEmpty() && error() != QFileDevice::NoError) {
+            flushWhole(*this);
+            noteFailure();
+        }
         cancelled = true;
+    }
     QSaveFile::cancelWriting();
 }
 

@@ -21,7 +21,8 @@ public:
     // Writes out what is held back and puts the file in place; false, the older file left as it
     // was, when a write was refused or cancelled or the file could not take the older one's place.
     bool commit();
-    // Gives the new file up, for a failure of the writer's own: commit then refuses.
+    // Gives the new file up, for a failure of the writer's own or of the stream it writes through:
+    // commit then refuses.
     void cancelWriting();
     // Why the file could not be opened, written or put in place, in the user's words with the
     // system's; empty while nothing failed.

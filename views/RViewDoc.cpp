@@ -222,13 +222,19 @@ bool RViewDoc::saveView(RView* view, bool toTemporaryCopy, bool askFirst, bool r
     QString failure;
     if (!view->saveView(path, remember, &failure)) {
         // Reported as a cancel, so that a closing collection stops instead of losing the changes.
-        messageBox(mainWindow, title, QStringLiteral("The view could not be saved to %1.").arg(path), failure,
-                   RMainWindowServices::Warning);
+        reportSaveFailure(mainWindow, title, path, failure);
         if (mainWindow && mainWindow->isBatchMode())
             mainWindow->appendLogRecord(0, QStringLiteral("Saving view ") + path);
         return true;
     }
     return false;
+}
+
+void RViewDoc::reportSaveFailure(RMainWindowServices* window, const QString& title, const QString& path,
+                                 const QString& failure)
+{
+    messageBox(window, title, QStringLiteral("The view could not be saved to %1.").arg(path), failure,
+               RMainWindowServices::Warning);
 }
 
 bool RViewDoc::writeView(RView* view, const QString& path, QString* failure)

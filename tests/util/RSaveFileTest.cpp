@@ -52,6 +52,7 @@ TEST(RSaveFile, ACutFileNeverReplacesTheOlderOne)
         Through through;
         std::vector<int> sizes;
         int committedSize; // -1: the commit refuses
+        bool writerGivesUp = false; // gives the file up when its writing failed, as a stream's writer does
     } cases[] = {
         // Held back until the commit, which writes only a part of it.
         {"short final write", Through::Device, {600, 600}, -1},
@@ -64,6 +65,9 @@ TEST(RSaveFile, ACutFileNeverReplacesTheOlderOne)
         {"text stream larger than the limit", Through::TextStream, {40000, 40000}, -1},
         {"what fits exactly", Through::Device, {600, 400}, 1000},
         {"what fits of a data stream", Through::DataStream, {900}, 900},
+        // The text stream's own flush of the device is refused; its writer sees that and gives up.
+        {"text stream refused, given up", Through::TextStream, {300, 300, 300, 300}, -1, true},
+        {"device write refused, given up", Through::Device, {40000}, -1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,6 +86,8 @@ TEST(RSaveFile, ACutFileNeverReplacesTheOlderOne)
             FileSizeLimit limit(1000);
             ASSERT_TRUE(limit.isSet());
             writePieces(file, c.through, c.sizes);
+            if (c.writerGivesUp)
+                file.cancelWriting();
             committed = file.commit();
             limit.lift();
             reason = file.failureReason();
