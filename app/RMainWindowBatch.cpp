@@ -183,7 +183,8 @@ QString utf8CopyOfUtf16File(const QString& path, const QString& folder, QString*
     if (RSaveFile::writeFile(copy, text.toUtf8(), &why))
         return copy;
     if (failure)
-        *failure = QStringLiteral("%1\n%2").arg(RMainWindow::errorMsgFromStatus(QEL::FileWriteErr, copy), why).trimmed();
+        *failure
+            = QStringLiteral("%1\n%2").arg(RMainWindow::errorMsgFromStatus(QEL::FileWriteErr, copy), why).trimmed();
     return QString();
 }
 

@@ -46,7 +46,8 @@ const ExportCase cases[] = {
     {"metadata", {"Export", "Station Meta Data"}, "full_meta.txt", 2 * 1024, 1, "DlgExportFileProperties", 1,
      "Export to Spreadsheet File ...", "Error when writing to file:\n\n%1", tooLarge},
     {"netcdf", {"Export", "Station Data", "NetCDF File"}, "full.nc", 32 * 1024, 2, "DlgExportFileProperties", 1,
-     "Export to netCDF File ...", "Export failed!", "Could not write netCDF export file... \nThe file grew larger than the system allows."},
+     "Export to netCDF File ...", "Export failed!",
+     "Could not write netCDF export file... \nThe file grew larger than the system allows."},
     // Not even the file's header fits.
     {"netcdf header", {"Export", "Station Data", "NetCDF File"}, "header.nc", 2 * 1024, 2, "DlgExportFileProperties", 1,
      "Export to netCDF File ...", "Export failed!",
