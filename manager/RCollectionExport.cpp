@@ -147,6 +147,9 @@ QEL::Status RCollectionManager::exportStaged(const QString& target, QList<QELVar
     // Refused stations are listed in the new collection's log; the others are all there.
     if (status != QEL::NoErr && status != QEL::ImportProblems) {
         RCollection::removeCollection(staged, true);
+        // A collection that could not be made there: its folder tells why, when it does.
+        if (failure && failure->isEmpty() && status == QEL::CollCreateErr)
+            RExportCommand::canCreate(staged, failure);
         return status;
     }
     if (!collectionExists(target)) {
