@@ -19,6 +19,7 @@
 #include "util/RFileType.h"
 #include "util/RMessageList.h"
 #include "util/RProgress.h"
+#include "util/RSaveFile.h"
 #include "util/TextDecoding.h"
 #include "util/TextFiles.h"
 #include "util/TextRecords.h"
@@ -32,7 +33,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLabel>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTextCodec>
@@ -150,20 +150,18 @@ private:
     int count = 0;
 };
 
-// Writes the lines in UTF-8 through a temporary file and a rename.
-bool writeLinesReplacing(const QString& path, const QStringList& lines)
+// Writes the lines in UTF-8 through a temporary file and a rename; failure tells why not.
+bool writeLinesReplacing(const QString& path, const QStringList& lines, QString* failure)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray bytes;
     for (const QString& line : lines)
-        file.write(line.toUtf8() + '\n');
-    return file.commit();
+        bytes += line.toUtf8() + '\n';
+    return RSaveFile::writeFile(path, bytes, failure);
 }
 
 // A file beginning with a UTF-16 byte-order mark as a UTF-8 copy in the folder, with line feeds
-// for its line ends; empty when the file is none or the copy fails.
-QString utf8CopyOfUtf16File(const QString& path, const QString& folder)
+// for its line ends; empty when the file is none or the copy fails, failure then telling why.
+QString utf8CopyOfUtf16File(const QString& path, const QString& folder, QString* failure)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -181,11 +179,13 @@ QString utf8CopyOfUtf16File(const QString& path, const QString& folder)
     QString dir = folder;
     ensureFinalFNS(dir);
     const QString copy = uniqueFileName(dir + QStringLiteral("QEL_UTF16_%1").arg(QFileInfo(path).fileName()));
-    QSaveFile out(copy);
-    if (!out.open(QIODevice::WriteOnly))
-        return QString();
-    out.write(text.toUtf8());
-    return out.commit() ? copy : QString();
+    QString why;
+    if (RSaveFile::writeFile(copy, text.toUtf8(), &why))
+        return copy;
+    if (failure)
+        *failure
+            = QStringLiteral("%1\n%2").arg(RMainWindow::errorMsgFromStatus(QEL::FileWriteErr, copy), why).trimmed();
+    return QString();
 }
 
 // The line with the text between its first double quote and the next blanked, so that no
@@ -271,6 +271,7 @@ public:
     int lineNumber = 0;
     RMessageList messages;
     bool logWriteFailed = false;
+    QString logWriteFailure;
     // The failed line's message after its number.
     QString failure;
 
@@ -286,6 +287,11 @@ private:
     {
         fallbackReason = why;
         return false;
+    }
+    // Fails the line with what failed and why, when the reason is known.
+    bool failBecause(const QString& what, const QString& why)
+    {
+        return why.isEmpty() ? failUnlessTold(what) : fail(what + QLatin1Char(' ') + why);
     }
     bool carryOut(int command, RView* view, const QString& line, const QString& args, FILE* file);
     bool openCollection(const QString& args);
@@ -511,10 +517,11 @@ bool RBatchRun::deleteCollection(const QString& args)
 bool RBatchRun::saveView(RView* view, const QString& args)
 {
     const QString path = absolute(Fields(args, ",").trimmed(0));
-    if (RViewDoc::writeView(view, path))
+    QString why;
+    if (RViewDoc::writeView(view, path, &why))
         return true;
     const QString problem = outputProblem(path);
-    return problem.isEmpty() ? failUnlessTold(QStringLiteral("The view file could not be written.")) : fail(problem);
+    return problem.isEmpty() ? failBecause(QStringLiteral("The view file could not be written."), why) : fail(problem);
 }
 
 // The view specification of the text; false (the line failing) when it names a view file that is
@@ -673,8 +680,9 @@ bool RBatchRun::exportGraphics(RView* view, const QString& args)
     aside.setPermissions(info.exists() ? QFile::permissions(target)
                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                              | QFileDevice::ReadOther);
-    if (view->exportGraphics(id, asidePath, dpi, false, true, info.fileName()) != 0)
-        return failUnlessTold(QStringLiteral("The picture could not be written."));
+    QString why;
+    if (view->exportGraphics(id, asidePath, dpi, false, true, info.fileName(), &why) != 0)
+        return failBecause(QStringLiteral("The picture could not be written."), why);
     if (std::rename(QFile::encodeName(asidePath).constData(), QFile::encodeName(target).constData()) != 0)
         return fail(QStringLiteral("The picture could not take the place of %1: %2.")
                         .arg(shownPath(target), QString::fromLocal8Bit(std::strerror(errno))));
@@ -762,7 +770,7 @@ bool RBatchRun::deleteStations(RView* view, const QString& args, FILE* file)
     } else {
         ok = w.processCmdDeleteStations(cmdPath, file, args, lineNumber, messages, view, collection);
     }
-    if (!writeLinesReplacing(logPath, messages.lines))
+    if (!writeLinesReplacing(logPath, messages.lines, &logWriteFailure))
         logWriteFailed = true;
     return ok;
 }
@@ -862,15 +870,21 @@ bool RMainWindow::processCommandFile(const QString& path, bool* quitOut, bool cl
     }
     if (readPath != path)
         copies << readPath;
-    const QString utf8Copy = utf8CopyOfUtf16File(readPath, runTmpDir);
-    if (!utf8Copy.isEmpty()) {
-        readPath = utf8Copy;
-        copies << utf8Copy;
-    }
     const auto removeCopies = [&copies] {
         for (const QString& copy : copies)
             QFile::remove(copy);
     };
+    QString copyFailure;
+    const QString utf8Copy = utf8CopyOfUtf16File(readPath, runTmpDir, &copyFailure);
+    if (!copyFailure.isEmpty()) {
+        reportFailure(copyFailure, QStringList());
+        removeCopies();
+        return false;
+    }
+    if (!utf8Copy.isEmpty()) {
+        readPath = utf8Copy;
+        copies << utf8Copy;
+    }
 
     const bool wasBatch = setBatchMode(true);
     ++batchRuns;
@@ -923,7 +937,7 @@ bool RMainWindow::processCommandFile(const QString& path, bool* quitOut, bool cl
         }
     }
     if ((!ok || !warnings.isEmpty()) && !run.messages.lines.isEmpty()
-        && !writeLinesReplacing(run.logPath, run.messages.lines))
+        && !writeLinesReplacing(run.logPath, run.messages.lines, &run.logWriteFailure))
         run.logWriteFailed = true;
 
     removeCopies();
@@ -939,11 +953,12 @@ bool RMainWindow::processCommandFile(const QString& path, bool* quitOut, bool cl
         ::messageBox(this, batchTitle, warnings.join(QLatin1Char('\n')), QString(), Warning);
     if (run.logWriteFailed) {
         const QString text = errorMsgFromStatus(QEL::FileWriteErr, run.logPath);
-        appendLogRecord(0, QStringLiteral("Command file %1: %2").arg(path, text));
+        const QString told = QStringLiteral("%1 %2").arg(text, run.logWriteFailure).trimmed();
+        appendLogRecord(0, QStringLiteral("Command file %1: %2").arg(path, told));
         if (quitOut)
-            std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+            std::fprintf(stderr, "%s\n", told.toUtf8().constData());
         else
-            errorMessageBox(QEL::FileWriteErr, batchTitle, run.logPath);
+            ::messageBox(this, batchTitle, text, run.logWriteFailure, Warning);
     }
 
     if (run.quit && closeOnQuit)

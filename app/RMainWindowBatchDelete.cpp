@@ -10,12 +10,13 @@
 #include "maps/RMapWindow.h"
 #include "util/Formatting.h"
 #include "util/RMessageList.h"
+#include "util/RSaveFile.h"
 #include "util/TextFiles.h"
 #include "views/RView.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QVector>
 
 #include <cstring>
@@ -178,18 +179,21 @@ bool RMainWindow::processCmdDeleteStations(const QString& cmdFilePath, FILE* fil
         const int deleted = collection->deleteStations(ids.constData(), ids.size(), true, true, deletion);
         messages.lines << QStringLiteral("Requested station deletes:  \t%1").arg(ids.size())
                        << QStringLiteral("Actual station deletes:     \t%1").arg(deleted);
-        // Rewritten through a temporary file, so that a failed write keeps the old lines.
-        if (hadNeverMatched) {
-            QSaveFile out(neverMatchedPath);
-            if (out.open(QIODevice::WriteOnly)) {
-                for (const QString& kept : neverMatched)
-                    out.write(kept.toUtf8() + '\n');
-                out.commit();
-            }
-        }
         if (view && view->mapWin)
             view->mapWin->setToDo(RMapWindow::SelectStations);
         drawCanvas(true, 0);
+        // Rewritten through a temporary file, so that a failed write keeps the old lines.
+        QByteArray kept;
+        for (const QString& line : qAsConst(neverMatched))
+            kept += line.toUtf8() + '\n';
+        QString failure;
+        if (hadNeverMatched && !RSaveFile::writeFile(neverMatchedPath, kept, &failure)) {
+            messages.appendErrorMsg(QStringLiteral("l: %1. %2 could not be written. %3")
+                                        .arg(lineNumber)
+                                        .arg(QDir::toNativeSeparators(neverMatchedPath), failure)
+                                        .trimmed());
+            return false;
+        }
     }
     return true;
 }

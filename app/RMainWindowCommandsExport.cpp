@@ -7,6 +7,7 @@
 #include "collops/RCollection.h"
 #include "import/RImporter.h"
 #include "manager/RCollectionManager.h"
+#include "manager/RExportCommand.h"
 #include "maps/RMapWindow.h"
 #include "util/FilePaths.h"
 #include "util/RConfig.h"
@@ -85,11 +86,12 @@ void saveCanvasAs(RMainWindow& w)
     if (!w.getFileNameDlg(caption, 3, compositeFileFilter(imageFormats, imagePatterns), startDir, path, true,
                           fileFilterFromExtension(imageFormats, imagePatterns, extension)))
         return;
-    const int status = view->exportGraphics(window, path, resolution, true, false);
+    QString failure;
+    const int status = view->exportGraphics(window, path, resolution, true, false, QString(), &failure);
     if (status == QEL::UserAbort)
         return;
     if (status != QEL::NoErr) {
-        w.errorMessageBox(QEL::Status(status), caption, path);
+        RExportCommand::reportFailed(&w, caption, QEL::Status(status), path, failure);
         return;
     }
     messageBox(&w, caption, QStringLiteral("Image written to file."), shortPath(path, 90, true),
@@ -131,10 +133,16 @@ void saveAsInterruptedMap(RMainWindow& w)
     if (!w.interruptedMapDlg(&title, &label, &copyright, &fontFactor, &resolution, &south, &north,
                              offered ? &transparent : nullptr))
         return;
+    bool written = false;
+    QString failure;
     {
         RWaitMessage wait(&w, QStringLiteral("Creating interrupted map image."), false);
-        view->exportAsInterruptedMap(window, path, title, label, copyright, fontFactor, south, north, transparent,
-                                     resolution);
+        written = view->exportAsInterruptedMap(window, path, title, label, copyright, fontFactor, south, north,
+                                               transparent, resolution, &failure);
+    }
+    if (!written) {
+        RExportCommand::reportFailed(&w, caption, QEL::FileWriteErr, path, failure);
+        return;
     }
     messageBox(&w, caption, QStringLiteral("Image written to file."), shortPath(path, 90, true),
                RMainWindowServices::Information);
@@ -186,10 +194,15 @@ void addImportExportCommands(RMainWindow& w)
         QString path = collection->name() + QStringLiteral("_isosurface_data.txt");
         if (!w.getFileNameDlg(caption, 3, QStringLiteral("Spreadsheet Files (*.txt)"), startDir, path, true, QString()))
             return;
-        view->exportIsosurValuesAsSpreadsheet(path, &view->mapWin->validStations);
+        QString failure;
+        view->exportIsosurValuesAsSpreadsheet(path, &view->mapWin->validStations, &failure);
         QString dir, name;
         decomposePath(path, dir, name);
         settings->setEntry(QStringLiteral("ExportDir"), dir);
+        if (!failure.isEmpty()) {
+            RExportCommand::reportFailed(&w, caption, QEL::FileWriteErr, path, failure);
+            return;
+        }
         messageBox(&w, caption,
                    QStringLiteral("Isosurface values exported to file:\n\n%1").arg(shortPath(path, 90, true)),
                    QString(), RMainWindowServices::Information);

@@ -9,6 +9,7 @@
 #include "util/FileOperations.h"
 #include "util/FilePaths.h"
 #include "util/RConfig.h"
+#include "util/RSaveFile.h"
 #include "util/System.h"
 #include "util/TextFiles.h"
 
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -265,11 +265,8 @@ bool RMainWindow::makeRunDir(const QString& runFolder)
         if (QFileInfo(dir).canonicalFilePath() != expected + QLatin1Char('/') + name)
             return false;
         runTmpDir = dir + QLatin1Char('/');
-        QSaveFile owner(runTmpDir + QLatin1String(runOwnerFileName));
-        if (owner.open(QIODevice::WriteOnly)) {
-            owner.write(runOwnerText());
-            owner.commit();
-        }
+        // Without it the folder is never taken for a killed run's: it stays, as anything unproven does.
+        RSaveFile::writeFile(runTmpDir + QLatin1String(runOwnerFileName), runOwnerText());
         return true;
     }
     return false;

@@ -13,6 +13,7 @@
 #include "gobjects/RGObject.h"
 #include "gobjects/RGobFile.h"
 #include "manager/RCollectionManager.h"
+#include "manager/RExportCommand.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
 #include "maps/RSection.h"
@@ -101,9 +102,10 @@ public:
         if (!file)
             return;
         const bool written = file->close();
+        const QString failure = file->failureReason();
         file.reset();
         if (!written) {
-            window->errorMessageBox(QEL::FileWriteErr, title, path);
+            RExportCommand::reportFailed(window, title, QEL::FileWriteErr, path, failure);
             return;
         }
         settings.remember(path);

@@ -805,5 +805,10 @@ void RMainWindow::definePatch(RPointGetter*, double* x, double* y, int count)
         patch.setVar(axis, window->axisVarID(axis), window->axisFullLabel(axis));
     // A collection's first patch makes its folder.
     QDir().mkpath(collection->patchesDir());
-    patch.write(collection->patchesDir() + name + QStringLiteral(".ptc"));
+    const QString path = collection->patchesDir() + name + QStringLiteral(".ptc");
+    QString failure;
+    if (!patch.write(path, &failure))
+        ::messageBox(this, QStringLiteral("Patch"),
+                     QStringLiteral("The patch could not be saved to %1.").arg(QDir::toNativeSeparators(path)), failure,
+                     Warning);
 }

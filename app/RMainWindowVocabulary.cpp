@@ -9,12 +9,12 @@
 #include "manager/P35Container.h"
 #include "manager/RCollectionManager.h"
 #include "util/RDownloader.h"
+#include "util/RSaveFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -70,17 +70,12 @@ int remoteVersion(const QString& path)
     return lines.at(1).trimmed().toInt();
 }
 
-// The downloaded file replaces target through a file beside it, renamed when complete.
+// The downloaded file replaces target through a file beside it, renamed when complete; as after a
+// failed download, the export then goes on with the older file.
 bool replaceWith(const QString& downloaded, const QString& target)
 {
     QFile source(downloaded);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = source.readAll();
-    return out.write(bytes) == bytes.size() && out.commit();
+    return source.open(QIODevice::ReadOnly) && RSaveFile::writeFile(target, source.readAll());
 }
 
 } // namespace

@@ -5,8 +5,9 @@
 #include "collops/RStation.h"
 #include "datawindows/RValidStatSet.h"
 #include "util/Calendar.h"
+#include "util/RSaveFile.h"
 
-#include <QSaveFile>
+#include <QDir>
 
 #include <algorithm>
 #include <cmath>
@@ -57,19 +58,20 @@ int boxMeans(const std::vector<Sample>& samples, BoxRetrievalInfo& info)
     return c;
 }
 
-void writeSampleTable(const QString& path, const std::vector<Sample>& samples)
+// Empty when written, else why not.
+QString writeSampleTable(const QString& path, const std::vector<Sample>& samples)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write("Sample ID\tLongitude\tLatitude\tDepth\tTime [yrs]\tDay-of-Year\tValue\tWeight\tused?\n");
+    QByteArray table = "Sample ID\tLongitude\tLatitude\tDepth\tTime [yrs]\tDay-of-Year\tValue\tWeight\tused?\n";
     int number = 0;
     for (const Sample& s : samples)
-        file.write(QString::asprintf("%d\t%g\t%g\t%g\t%g\t%d\t%g\t%g\t%d\n", ++number, s.longitude, s.latitude,
-                                     s.vertical, s.decimalYear, getDayOfYear(s.decimalYear), s.value, s.weight,
-                                     s.used ? 1 : 0)
-                       .toLatin1());
-    file.commit();
+        table += QString::asprintf("%d\t%g\t%g\t%g\t%g\t%d\t%g\t%g\t%d\n", ++number, s.longitude, s.latitude,
+                                   s.vertical, s.decimalYear, getDayOfYear(s.decimalYear), s.value, s.weight,
+                                   s.used ? 1 : 0)
+                     .toLatin1();
+    QString failure;
+    if (!RSaveFile::writeFile(path, table, &failure) && failure.isEmpty())
+        failure = QStringLiteral("%1 could not be written.").arg(QDir::toNativeSeparators(path));
+    return failure;
 }
 
 } // namespace
@@ -143,8 +145,11 @@ int RBoxRetrieval::retrieve(RValidStatSet* stations, RGeographicMap* map, BoxRet
             break;
         used = boxMeans(samples, *info);
     }
-    if (!tablePath.isEmpty())
-        writeSampleTable(tablePath, samples);
+    if (!tablePath.isEmpty()) {
+        const QString failure = writeSampleTable(tablePath, samples);
+        if (firstTableFailure.isEmpty())
+            firstTableFailure = failure;
+    }
     info->usedCount = used;
     info->rejectedCount = static_cast<int>(samples.size()) - used;
     return used;

@@ -37,6 +37,9 @@ public:
     // stored), one after another, and keeps them as the retrievals would; nothing when they and their
     // expected samples (the inventory's counts, say) would pass the limit.
     void readAhead(const std::vector<int>& ids, int64_t expectedSamples, int verticalVarId, int valueVarId);
+    // Why the first sample table of these retrievals that could not be written was not, in the user's
+    // words; empty while every table was written.
+    const QString& tableFailure() const { return firstTableFailure; }
 
     // A sample inside a box: its station's position and time, its values and weight, and whether the
     // means use it.
@@ -88,4 +91,5 @@ private:
     int keptVerticalVarId = -1;
     int keptValueVarId = -1;
     std::vector<Sample> samples;
+    QString firstTableFailure;
 };

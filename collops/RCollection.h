@@ -282,11 +282,12 @@ public:
     // Writes the stations (stationIds null: all, count ignored) with the given variables into a
     // new collection at path; a negative primaryVarIndex looks the own primary variable up.
     // ImportProblems when a station was refused (listed in the new collection's log), UserAbort
-    // (the new collection removed) on an abort.
+    // (the new collection removed) on an abort; CollWriteErr (the new collection removed,
+    // failure telling why in the user's words when given) when the disk refused a station.
     QEL::Status exportAsCollection(const QString& path, QList<QELVariable*>& metaVars, QList<QELVariable*>& dataVars,
                                    int primaryVarIndex, int* stationIds, int count, bool keepAccessionNumbers,
                                    bool withLocalFiles, bool withHistory, const QString& historyText,
-                                   bool addP35Contributors);
+                                   bool addP35Contributors, QString* failure = nullptr);
     // Writes the stations (count ids, unreadable ones kept as fill values) into a CF netCDF-4 file
     // at path with its "<name>_nc_variables.txt" beside it and the linked files in "<name>.misc/";
     // sampleFilter may be null. The stations written, 0 on failure (errorText set when there is a

@@ -11,6 +11,7 @@
 #include "util/RFileType.h"
 #include "util/RProgress.h"
 #include "util/TextFiles.h"
+#include "util/WriteFailures.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,7 +144,8 @@ QEL::Status RCollection::createCollection(QELCollectionInfo& info)
 QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariable*>& metaVars,
                                             QList<QELVariable*>& dataVars, int primaryVarIndex, int* stationIds,
                                             int count, bool keepAccessionNumbers, bool withLocalFiles, bool withHistory,
-                                            const QString& historyText, bool addP35Contributors)
+                                            const QString& historyText, bool addP35Contributors,
+                                            QString* failure)
 {
     if (!workStation)
         return QEL::CollOpenErr;
@@ -190,6 +192,8 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
         = progress ? progress->pushLevel(RProgress::ExportingStationData, count / exportProgressStep, 1) : 0;
     int written = 0;
     bool aborted = false;
+    // The system's error of a station write the disk refused: the stations after it would fail alike.
+    int writeError = 0;
     bool poolsLost = false;
     // Paths relative to the misc directory; a file referenced by many stations is copied once.
     QHash<QString, int> localFiles;
@@ -213,7 +217,11 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
             if (stationStatus == QEL::NoErr) {
                 station.loadFrom(workStation, transfer);
                 stationStatus = station.writeData(-1, true, true);
+                if (stationStatus != QEL::NoErr)
+                    writeError = target.collection()->lastWriteError();
             }
+            if (writeError != 0)
+                break;
             if (stationStatus != QEL::NoErr) {
                 // Later stations take the next free ids; the refusal is kept with the new collection.
                 target.writeLogRecord(
@@ -237,7 +245,7 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
             if (!history.isEmpty())
                 target.appendHistoryStrings(number, history);
         }
-        if (!localFiles.isEmpty())
+        if (!localFiles.isEmpty() && writeError == 0)
             copyLocalFiles(&localFiles, miscDir(), target.miscDir());
         target.finishImport({QStringLiteral("%1 station(s) imported from %2 (%3)")
                                  .arg(written)
@@ -250,8 +258,10 @@ QEL::Status RCollection::exportAsCollection(const QString& path, QList<QELVariab
     target.close();
     if (progress)
         progress->deleteLevel(level);
-    if (aborted || poolsLost) {
+    if (aborted || poolsLost || writeError != 0) {
         RCollection::removeCollection(path, true);
+        if (failure && writeError != 0)
+            *failure = writeFailureReason(writeError);
         return aborted ? QEL::UserAbort : QEL::CollWriteErr;
     }
     return written == count ? QEL::NoErr : QEL::ImportProblems;

@@ -15,9 +15,9 @@
 #include "util/RDateTime.h"
 #include "util/RMessageList.h"
 #include "util/RProgress.h"
+#include "util/RSaveFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -129,7 +129,7 @@ int RCollection::findDuplicates(QList<int> compareMetaVars, QList<int> outputMet
     if (compareVars.contains(nullptr) || outputVars.contains(nullptr))
         return QEL::BadParameter;
 
-    QSaveFile file(path);
+    RSaveFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly))
         return QEL::FileOpenErr;
 

@@ -2,9 +2,7 @@
 
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
-#include "util/WriteFailures.h"
-
-#include <QSaveFile>
+#include "util/RSaveFile.h"
 
 namespace {
 constexpr int historyFlushSize = 1 << 19;
@@ -18,12 +16,12 @@ int RCollection::exportHistory(const QString& path, const int* stationIds, int n
     if (format() != QELCF6)
         return 0;
     // Complete or not at all: an interrupted export never leaves half a file in place of the old one.
-    QSaveFile file(path);
+    RSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         if (status)
             *status = QEL::FileOpenErr;
         if (failure)
-            *failure = writeFailureReason(file);
+            *failure = file.failureReason();
         return 0;
     }
     // Lines gathered and written in large pieces; a refused write ends the export.
@@ -45,16 +43,15 @@ int RCollection::exportHistory(const QString& path, const int* stationIds, int n
             ++count;
         }
         if (out.size() >= historyFlushSize) {
-            written = writeWhole(file, out.constData(), out.size());
+            written = file.write(out) == out.size();
             out.clear();
         }
     }
-    // The last bytes written out whole before the file is put in place: a short write is noticed.
-    if (!written || !writeWhole(file, out.constData(), out.size()) || !flushWhole(file) || !file.commit()) {
+    if (!written || file.write(out) != out.size() || !file.commit()) {
         if (status)
             *status = QEL::FileWriteErr;
         if (failure)
-            *failure = writeFailureReason(file);
+            *failure = file.failureReason();
         return 0;
     }
     return count;

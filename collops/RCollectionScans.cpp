@@ -7,12 +7,12 @@
 #include "science/RRandomVar.h"
 #include "util/RMessageList.h"
 #include "util/RProgress.h"
+#include "util/RSaveFile.h"
 #include "util/TextFiles.h"
 
 #include <QBitArray>
 #include <QFile>
 #include <QPair>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <vector>
@@ -82,18 +82,24 @@ public:
               + identifier + QLatin1Char('\n'));
         ++lines;
     }
-    // A table without lines is deleted, also an older one of the same name.
-    int finish()
+    // The number of lines through count. A table without lines is deleted, also an older one of
+    // the same name; one that could not be written leaves the older one and gives FileWriteErr.
+    QEL::Status finish(int& count)
     {
-        if (lines > 0 && file.commit())
-            return lines;
-        file.cancelWriting();
-        QFile::remove(file.fileName());
-        return 0;
+        count = 0;
+        if (lines == 0) {
+            file.cancelWriting();
+            QFile::remove(file.fileName());
+            return QEL::NoErr;
+        }
+        if (!file.commit())
+            return QEL::FileWriteErr;
+        count = lines;
+        return QEL::NoErr;
     }
 
 private:
-    QSaveFile file;
+    RSaveFile file;
     int lines = 0;
 };
 
@@ -178,8 +184,8 @@ int RCollection::findOutliers(int varIndex, int scanMode, double valueMin, doubl
             table.writeLine(id, i, s, x[s], y[s], flags[s], identifier);
         }
     }
-    count = table.finish();
-    return aborted ? QEL::UserAbort : QEL::NoErr;
+    const QEL::Status written = table.finish(count);
+    return written != QEL::NoErr ? written : aborted ? QEL::UserAbort : QEL::NoErr;
 }
 
 int RCollection::findSpikes(int varIndex, double primMin, double primMax, RValidStatSet* validStations, QString path,
@@ -268,8 +274,8 @@ int RCollection::findSpikes(int varIndex, double primMin, double primMax, RValid
             table.writeLine(id, positions[r], sampleIndexes[r], primValues[r], values[r], flagValues[r], identifier);
         }
     }
-    count = table.finish();
-    return aborted ? QEL::UserAbort : QEL::NoErr;
+    const QEL::Status written = table.finish(count);
+    return written != QEL::NoErr ? written : aborted ? QEL::UserAbort : QEL::NoErr;
 }
 
 bool RCollection::setOutlierQualityFilter(QELSampleFilter* filter)

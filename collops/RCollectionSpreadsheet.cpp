@@ -10,6 +10,7 @@
 #include "util/Formatting.h"
 #include "util/RDateTime.h"
 #include "util/RProgress.h"
+#include "util/RSaveFile.h"
 #include "util/System.h"
 #include "util/WriteFailures.h"
 #include "util/host/RMainWindowServices.h"
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <array>
 #include <cmath>
@@ -243,19 +243,12 @@ bool putSimplifiedAscii(SheetWriter& out, const char* text, int size, char separ
     return true;
 }
 
-// The reason of a failure is taken before the file is given up: giving up replaces it.
-bool replaceFile(QSaveFile& file, SheetWriter& out, QString* failure)
+bool replaceFile(RSaveFile& file, SheetWriter& out, QString* failure)
 {
-    if (!out.flush() || !flushWhole(file)) {
-        if (failure)
-            *failure = writeFailureReason(file);
-        file.cancelWriting();
-        return false;
-    }
-    if (file.commit())
+    if (out.flush() && file.commit())
         return true;
     if (failure)
-        *failure = writeFailureReason(file);
+        *failure = file.failureReason();
     return false;
 }
 
@@ -297,11 +290,11 @@ int RCollection::exportAsSpreadsheet(const QString& path, const char* separator,
         return 0;
     if (!stationIds)
         count = 0;
-    QSaveFile file(path);
+    RSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
         if (failure)
-            *failure = writeFailureReason(file);
+            *failure = file.failureReason();
         return 0;
     }
     SheetWriter out(file);
@@ -576,11 +569,11 @@ int RCollection::exportMetaData(const QString& path, const char* separator, cons
         return 0;
     if (!stationIds)
         count = 0;
-    QSaveFile file(path);
+    RSaveFile file(path);
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly)) {
         if (failure)
-            *failure = writeFailureReason(file);
+            *failure = file.failureReason();
         return 0;
     }
     SheetWriter out(file);

@@ -10,8 +10,7 @@
 #include "util/Formatting.h"
 #include "util/NumericRanges.h"
 #include "util/RProgress.h"
-
-#include <QSaveFile>
+#include "util/RSaveFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -231,7 +230,7 @@ QEL::Status RDataWindow::findOutliers(RValidStatSet* stations, const QString& pa
     QEL::Status status = QEL::NoErr;
     if (flagged > 0) {
         count = flagged;
-        QSaveFile file(path);
+        RSaveFile file(path);
         if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {
             status = QEL::FileOpenErr;
         } else {

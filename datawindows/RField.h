@@ -142,6 +142,8 @@ public:
     // A field never estimated writes, and keeps, scale-length ranges of 0.5 .. 1.
     int writeLayout(const QString& base, double xMin, double xMax, double xLength, double xOffset, double yMin,
                     double yMax, double yLength, double yOffset);
+    // Why the last of these writes that failed could not write its file, in the user's words.
+    const QString& writeFailure() const { return lastWriteFailure; }
     // Tab-separated dump of points and nodes at path, and of the tiles at path + "_tile_".
     void exportToSpreadsheet(const QString& path) const;
     // The points of ".oai" as a new set of points; the number read, 0 when none could be (the field
@@ -251,6 +253,7 @@ private:
     int writeFieldFile(const QString& base, RProjector* projector, bool unprojected, int withNormDist, int binary);
     int writeGridFile(const QString& base, RProjector* projector, bool unprojected);
 
+    QString lastWriteFailure;
     int threads = 0;
     int tileEntries = 0; // length of tilePoints
     int allocated = 0; // length of the point arrays, at least capacity

@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <charconv>
@@ -282,7 +281,7 @@ int RField::writeUnprojectedData(const QString& base, RProjector* projector, int
         out.add(fixed(x, xd) + ' ' + fixed(y, yd) + ' ' + fixed(zData[i], zd) + ' ' + fixed(zErr ? zErr[i] : 1.0, zd)
                 + '\n');
     }
-    return out.finish();
+    return out.finish(&lastWriteFailure);
 }
 
 int RField::writeField(const QString& base, int withNormDist, int binary)
@@ -316,7 +315,7 @@ int RField::writeFieldFile(const QString& base, RProjector* projector, bool unpr
             out.addBinary(static_cast<float>(estimate[k]));
         for (long long k = 0; withNormDist && k < nodes; ++k)
             out.addBinary(normDist[k]);
-        return out.finish();
+        return out.finish(&lastWriteFailure);
     }
     out.add("0\n");
     out.add(QByteArray::number(gx) + ' ' + QByteArray::number(gy) + '\n');
@@ -328,7 +327,7 @@ int RField::writeFieldFile(const QString& base, RProjector* projector, bool unpr
     if (withNormDist)
         addList(out, static_cast<int>(nodes), 5,
                 [&](int k) { return unprojected ? fixed(normDist[k], 6) : general(normDist[k]); });
-    return out.finish();
+    return out.finish(&lastWriteFailure);
 }
 
 int RField::writeGrid(const QString& base)
@@ -358,7 +357,7 @@ int RField::writeGridFile(const QString& base, RProjector* projector, bool unpro
     addAxis(xs, xScale, xDecimals + 3);
     addAxis(ys, yScale, yDecimals + 3);
     out.add(QByteArray(gridTrailer).replace("%1", QByteArray::number(gx)).replace("%2", QByteArray::number(gy)));
-    return out.finish();
+    return out.finish(&lastWriteFailure);
 }
 
 int RField::writeLayout(const QString& base, double x0, double x1, double xLength, double xOffset, double y0, double y1,
@@ -390,7 +389,7 @@ int RField::writeLayout(const QString& base, double x0, double x1, double xLengt
     ReplacingFile out(base + QStringLiteral(".oal"));
     for (int i = 0; i < values.size(); ++i)
         out.add(QByteArray(keywords[i]).rightJustified(keywordWidth, ' ') + " =" + values.at(i) + '\n');
-    return out.finish();
+    return out.finish(&lastWriteFailure);
 }
 
 void RField::exportToSpreadsheet(const QString& path) const

@@ -3,12 +3,12 @@
 // Writing the text and binary files of the gridding fields.
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 
 #include <cstring>
 
 #include "util/FileFaults.h"
+#include "util/RSaveFile.h"
 
 namespace fieldtext {
 
@@ -41,15 +41,18 @@ public:
         std::memcpy(c, &v, sizeof v);
         append(c, sizeof v);
     }
-    // 0 once the file is complete in its place, else 1.
-    int finish()
+    // 0 once the file is complete in its place, else 1, failure (when given) then telling why.
+    int finish(QString* failure = nullptr)
     {
         flush();
-        if (!good || fileStepRefused(FileStep::Move, file.fileName())) {
+        const bool refused = !good || fileStepRefused(FileStep::Move, file.fileName());
+        if (!refused && file.commit())
+            return 0;
+        if (failure)
+            *failure = file.failureReason();
+        if (refused)
             file.cancelWriting();
-            return 1;
-        }
-        return file.commit() ? 0 : 1;
+        return 1;
     }
 
 private:
@@ -66,7 +69,7 @@ private:
         buffer.resize(0);
     }
 
-    QSaveFile file;
+    RSaveFile file;
     QByteArray buffer;
     bool good = false;
 };

@@ -358,7 +358,7 @@ bool RDrvdVarCompleter::expression()
     QEL::Status status = QEL::NoErr;
     QString message;
     RMacro macro(name, units, QString(), text, decimals, labels, status, message);
-    if (status != QEL::NoErr || macro.write(path) != QEL::NoErr) {
+    if (status != QEL::NoErr || macro.write(path, &message) != QEL::NoErr) {
         // The variable keeps its expression but names no file that was never written.
         sParams[0].clear();
         services.errorMessage(QStringLiteral("The macro file %1 could not be written.%2")

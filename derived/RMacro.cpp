@@ -3,13 +3,13 @@
 #include "collection/DataValues.h"
 #include "collection/QELQualityFlagSet.h"
 #include "derived/RDrvdVariable.h"
+#include "util/RSaveFile.h"
 #include "util/TextDecoding.h"
 #include "util/VectorBuilds.h"
 #include "util/VectorMath.h"
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -1392,7 +1392,7 @@ bool RMacro::isFileHeaderValid(const QByteArray& line)
     return i > 5 && version < 2;
 }
 
-QEL::Status RMacro::write(const QString& path)
+QEL::Status RMacro::write(const QString& path, QString* failure)
 {
     const bool extended = expression.contains(QLatin1String("abs")) || expression.contains(QLatin1String("=%"));
     QByteArray bytes = extended ? QByteArray("QEL4.1 Macro\n") : QByteArray("QEL4.0 Macro\n");
@@ -1411,11 +1411,13 @@ QEL::Status RMacro::write(const QString& path)
     bytes += '\n';
     bytes += expression.toUtf8();
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QEL::FileOpenErr;
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return QEL::FileWriteErr;
+    RSaveFile file(path);
+    const bool opened = file.open(QIODevice::WriteOnly);
+    if (!opened || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (failure)
+            *failure = file.failureReason();
+        return opened ? QEL::FileWriteErr : QEL::FileOpenErr;
+    }
     modified = false;
     return QEL::NoErr;
 }

@@ -50,8 +50,9 @@ public:
     void setInputValue(int k, double value, char flag);
 
     QEL::Status read(const QString& path);
-    // Replaces the file through a temporary one: FileOpenErr or FileWriteErr on failure.
-    QEL::Status write(const QString& path);
+    // Replaces the file through a temporary one: FileOpenErr or FileWriteErr on failure, failure
+    // (when given) then telling why.
+    QEL::Status write(const QString& path, QString* failure = nullptr);
     static bool isFileHeaderValid(const QByteArray& line);
     // True when a reference "#n" of the postfix text names no input (n outside 1..inputCount); number
     // then receives the first such n. The compiler gives any such reference a cell of value 0, so that

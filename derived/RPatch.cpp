@@ -2,9 +2,9 @@
 
 #include "util/Formatting.h"
 #include "util/PlaneGeometry.h"
+#include "util/RSaveFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <climits>
 
@@ -108,7 +108,7 @@ bool RPatch::read(const QString& filePath)
     return xs.size() == count;
 }
 
-bool RPatch::write() const
+bool RPatch::write(QString* failure) const
 {
     QByteArray bytes;
     bytes += QByteArray::number(xVarId).rightJustified(2, ' ') + ' ' + xVarName.toUtf8() + '\n';
@@ -118,16 +118,13 @@ bool RPatch::write() const
     for (int i = 0; i < n; ++i)
         bytes += QByteArray::number(xs.at(i), 'f', 6) + ' ' + QByteArray::number(ys.at(i), 'f', 6) + '\n';
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    return file.write(bytes) == bytes.size() && file.commit();
+    return RSaveFile::writeFile(path, bytes, failure);
 }
 
-bool RPatch::write(const QString& filePath)
+bool RPatch::write(const QString& filePath, QString* failure)
 {
     path = filePath;
-    return write();
+    return write(failure);
 }
 
 void RPatch::setVar(int axis, int id, const QString& name)

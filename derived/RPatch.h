@@ -15,9 +15,10 @@ public:
     // False when the file cannot be opened, holds no vertex count, a negative one or fewer
     // vertices than it declares. Both ids become -1.
     bool read(const QString& path);
-    // Replaces the file through a temporary one; false when that fails.
-    bool write() const;
-    bool write(const QString& path);
+    // Replaces the file through a temporary one; false when that fails, failure (when given) then
+    // telling why.
+    bool write(QString* failure = nullptr) const;
+    bool write(const QString& path, QString* failure = nullptr);
 
     // id: a collection variable id while the patch is defined, the position of the variable
     // among the inputs of a patches variable once it belongs to one.

@@ -1,7 +1,8 @@
 #include "drawing/ImageFiles.h"
 
+#include "util/RSaveFile.h"
+
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <gif_lib.h>
 #include <tiffio.h>
@@ -230,20 +231,27 @@ bool writeTiff(const QImage& image, QIODevice* device, const QString& descriptio
 
 } // namespace
 
-bool writeImage(const QImage& image, const QString& path, const QString& format, const QString& description)
+bool writeImage(const QImage& image, const QString& path, const QString& format, const QString& description,
+                QString* failure)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    RSaveFile file(path);
+    const auto failed = [&file, failure](const QString& otherwise) {
+        if (failure)
+            *failure = file.failureReason().isEmpty() ? otherwise : file.failureReason();
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(QString());
     const QString lower = format.toLower();
     if (lower == QLatin1String("tif") || lower == QLatin1String("tiff")) {
         if (!writeTiff(image, &file, description)) {
             file.cancelWriting();
-            return false;
+            return failed(QString());
         }
-        return file.commit();
+        return file.commit() || failed(QString());
     }
     bool written;
+    QString writerError;
     {
         // Ended before the commit: a writer may finish its file when it goes.
         QImageWriter writer(&file, format.toLatin1());
@@ -257,10 +265,11 @@ bool writeImage(const QImage& image, const QString& path, const QString& format,
         if (format == QLatin1String("jpg"))
             writer.setOptimizedWrite(true);
         written = writer.write(image);
+        writerError = writer.errorString();
     }
     if (!written) {
         file.cancelWriting();
-        return false;
+        return failed(writerError);
     }
-    return file.commit();
+    return file.commit() || failed(QString());
 }

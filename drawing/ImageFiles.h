@@ -13,8 +13,10 @@ struct GifFileType;
 // other formats compression 1 and quality 80, "jpg" optimised writing. The file is written beside
 // the target and replaces it only when complete, so a failed write leaves an earlier file intact.
 // The image's size and resolution are kept; GIF files hold at most 256 colours: an indexed image
-// keeps its colour table, any other is reduced by Qt's own conversion.
-bool writeImage(const QImage& image, const QString& path, const QString& format, const QString& description);
+// keeps its colour table, any other is reduced by Qt's own conversion. failure, when given, receives
+// why the file could not be written, in the user's words.
+bool writeImage(const QImage& image, const QString& path, const QString& format, const QString& description,
+                QString* failure = nullptr);
 
 // The program's one GIF encoder (giflib), behind the "gif" image writer: one image or several frames
 // on one device. The first frame sets the screen size and the global colour map and carries the

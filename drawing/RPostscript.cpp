@@ -1,13 +1,13 @@
 #include "drawing/RPostscript.h"
 
 #include "drawing/RTextRenderer.h"
+#include "util/RSaveFile.h"
 #include "util/TextFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <QStringList>
 
@@ -135,6 +135,8 @@ QByteArray RPostscript::psString(const QString& text, bool convertSpecial)
 
 QEL::Status RPostscript::fail(QEL::Status status)
 {
+    if (status != QEL::NoErr && file && failure.isEmpty())
+        failure = file->failureReason();
     cleanup();
     return status;
 }
@@ -143,9 +145,10 @@ QEL::Status RPostscript::openFile(const QString& path, bool portrait, const QRec
                                   bool eps, const QString& documentName)
 {
     cleanup();
+    failure.clear();
     if (sPSPreamble.isEmpty() || !QFileInfo(sPSPreamble).isFile())
         return QEL::PSPreambleNotFound;
-    file = std::make_unique<QSaveFile>(path);
+    file = std::make_unique<RSaveFile>(path);
     if (!file->open(QIODevice::WriteOnly)) {
         const QEL::Status status = qFileError2qelStatus(file->error());
         return fail(status != QEL::NoErr ? status : QEL::FileOpenErr);

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-class QSaveFile;
+class RSaveFile;
 
 // Writes one PostScript or EPS document of one page: the header comments, the prolog file copied
 // verbatim, the page set-up, the named objects the drawing operations write, and the page end.
@@ -58,6 +58,9 @@ public:
     // document, which then leaves no file behind (9 when no document is open).
     QEL::Status close();
     bool isOpen() const { return file != nullptr; }
+    // Why the last document could not be opened or written, in the user's words; empty when it was
+    // or when the system gave no reason.
+    const QString& failureReason() const { return failure; }
 
     // printf-style straight into the document's bytes; 9 for an empty result.
     QEL::Status write(const char* format, ...)
@@ -143,7 +146,8 @@ private:
     double yOffset = adPSyoff[0];
     QString psFontName;
     QString title;
-    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<RSaveFile> file;
+    QString failure;
     std::string pending;
     // The first failed write of the open document.
     QEL::Status writeError = QEL::NoErr;

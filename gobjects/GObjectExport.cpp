@@ -81,7 +81,7 @@ QList<RGObject*> layerByLayer(const QList<RGObject*>& objects)
 }
 
 // The warning of a failed object; codes 1 and 2 stop the export silently.
-void showFailure(int code, const QString& path)
+void showFailure(int code, const QString& path, const QString& reason)
 {
     QString text;
     if (code == 3)
@@ -91,7 +91,7 @@ void showFailure(int code, const QString& path)
     else if (code == 6)
         text = QStringLiteral("This feature has not been implemented yet.");
     if (!text.isEmpty())
-        messageBox(RMainWindowServices::installed(), QStringLiteral("Export failed"), text, QString(),
+        messageBox(RMainWindowServices::installed(), QStringLiteral("Export failed"), text, reason,
                    RMainWindowServices::Warning);
 }
 } // namespace
@@ -204,7 +204,7 @@ void RGObject::saveInFormat(QList<RGObject*>* objects, RCollection* collection, 
     if (failure == 0 && !closed)
         failure = 5;
     if (failure != 0) {
-        showFailure(failure, path);
+        showFailure(failure, path, gob ? gob->failureReason() : QString());
         return;
     }
     if (collection) {

@@ -6,6 +6,7 @@
 #include "maps/RMapPath.h"
 #include "maps/RMapWindow.h"
 #include "gobjects/RSegmentedPolygon.h"
+#include "util/RSaveFile.h"
 #include "util/Utf8OrLatin1Codec.h"
 
 #include <QCursor>
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -330,7 +330,7 @@ QStringList RGazetteer::typeList(const QString& path)
     types.sort(Qt::CaseSensitive);
     if (cached) {
         // Replaced whole or not at all; a cache that cannot be written is simply not kept.
-        QSaveFile cache(cachePath);
+        RSaveFile cache(cachePath);
         if (cache.open(QIODevice::WriteOnly | QIODevice::Text)) {
             QTextStream out(&cache);
             out.setCodec("UTF-8");

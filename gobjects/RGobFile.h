@@ -21,6 +21,8 @@ public:
     FILE* stream() const { return buffer; }
     // Writes everything to the target; false when any write, the stream or the rename failed.
     bool close();
+    // Why close failed, in the user's words; empty when the system gave no reason.
+    const QString& failureReason() const { return failure; }
 
     // "key=value\n" with carriage returns and line feeds of the value as blanks, so a value cannot
     // break its record or start another; in the local 8-bit encoding.
@@ -35,4 +37,5 @@ private:
     size_t size = 0;
     FILE* buffer = nullptr;
     bool appending = false;
+    QString failure;
 };

@@ -1,11 +1,12 @@
 #include "gobjects/RGObject.h"
 #include "gobjects/RGobFile.h"
+#include "util/RSaveFile.h"
 
 #include "drawing/RWindow.h"
+#include "util/WriteFailures.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstdlib>
 #include <cstring>
@@ -53,13 +54,17 @@ bool RGobFile::close()
     ok = std::fclose(buffer) == 0 && ok;
     buffer = nullptr;
     if (ok)
-        ok = target->write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
-    if (auto* save = dynamic_cast<QSaveFile*>(target.get())) {
+        ok = writeWhole(*target, data, static_cast<qint64>(size));
+    if (auto* save = dynamic_cast<RSaveFile*>(target.get())) {
         if (!ok)
             save->cancelWriting();
         ok = save->commit() && ok;
+        if (!ok)
+            failure = save->failureReason();
     } else {
-        ok = target->flush() && ok;
+        ok = flushWhole(*target) && ok;
+        if (!ok)
+            failure = writeFailureReason(*target);
         target->close();
         ok = ok && target->error() == QFileDevice::NoError;
     }
@@ -98,7 +103,7 @@ std::unique_ptr<RGobFile> RGObject::openGobForWrite(const QString& path, bool ov
         if (!gob->target->open(QIODevice::WriteOnly))
             return nullptr;
     } else {
-        gob->target.reset(new QSaveFile(path));
+        gob->target.reset(new RSaveFile(path));
         if (!gob->target->open(QIODevice::WriteOnly))
             return nullptr;
     }

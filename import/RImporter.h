@@ -240,6 +240,8 @@ public:
     const QStringList& leftOutStations() const { return leftOut; }
     // The user files of the run that gave no station, each "path: reason".
     QStringList filesWithoutStations() const;
+    // The box of a run whose every file was refused: each refused file with why, the first ten named.
+    QString noFileImportableText() const;
     // Written stations that the station filter or the map of the window's current view leave out,
     // with why; 0 and empty when nothing is hidden.
     int hiddenStationCount() const;

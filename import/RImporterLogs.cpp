@@ -17,8 +17,8 @@ namespace {
 // Lists longer than this name their first entries and count the rest.
 constexpr int namedEntries = 10;
 
-// The entries as lines under a heading, the first few named; empty for none.
-QString namedList(const QString& heading, const QStringList& entries, const QString& more)
+// The entries as lines under a heading, the first few named, the others counted; empty for none.
+QString namedList(const QString& heading, const QStringList& entries)
 {
     if (entries.isEmpty())
         return QString();
@@ -26,7 +26,7 @@ QString namedList(const QString& heading, const QStringList& entries, const QStr
     for (int i = 0; i < entries.size() && i < namedEntries; ++i)
         text += QStringLiteral("\n\t") + entries.at(i);
     if (entries.size() > namedEntries)
-        text += QStringLiteral("\n\t") + more.arg(entries.size() - namedEntries);
+        text += QStringLiteral("\n\tand %1 more (see Details)").arg(entries.size() - namedEntries);
     return text;
 }
 
@@ -92,6 +92,13 @@ QStringList RImporter::filesWithoutStations() const
     return files;
 }
 
+QString RImporter::noFileImportableText() const
+{
+    const QStringList files = filesWithoutStations();
+    return QStringLiteral("None of the selected files can be imported.")
+        + namedList(QStringLiteral("%1 file(s) refused:").arg(files.size()), files);
+}
+
 void RImporter::keepImportLog()
 {
     if (!analysisLogPath.isEmpty() && QFileInfo::exists(importLogPath))
@@ -152,8 +159,7 @@ QString RImporter::importResultText(bool problems, bool logWritten) const
     if (problems)
         text += QStringLiteral("\n\nProblems were encountered during import.");
     text += stopLines();
-    text += namedList(QStringLiteral("%1 station(s) not %2:").arg(leftOut.size()).arg(importActionVerb()), leftOut,
-                      QStringLiteral("and %1 more (see Details)"));
+    text += namedList(QStringLiteral("%1 station(s) not %2:").arg(leftOut.size()).arg(importActionVerb()), leftOut);
     text += hiddenStationsText();
     if (!logWritten)
         text += QStringLiteral("\n\nThe import log could not be written: %1.").arg(importLogPath);
@@ -192,8 +198,7 @@ QString RImporter::importSummaryText() const
               .arg(targetPaths.join(QStringLiteral("\n\t")));
     text += stopLines();
     const QStringList files = filesWithoutStations();
-    text += namedList(QStringLiteral("%1 file(s) gave no station:").arg(files.size()), files,
-                      QStringLiteral("and %1 more (see Details)"));
+    text += namedList(QStringLiteral("%1 file(s) gave no station:").arg(files.size()), files);
     return text;
 }
 

@@ -406,8 +406,7 @@ bool RImporter::analyzeAndCategorize(bool batch, bool newCollections, bool& inte
 
     if (categoryMap.isEmpty()) {
         if (!batch)
-            messageBoxWithDetails(mainWindow, QStringLiteral("Import"),
-                                  QStringLiteral("None of the selected files can be imported."), analysisLogPath,
+            messageBoxWithDetails(mainWindow, QStringLiteral("Import"), noFileImportableText(), analysisLogPath,
                                   false);
         return false;
     }

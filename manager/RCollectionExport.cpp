@@ -6,6 +6,7 @@
 #include "collection/QELVarPtrList.h"
 #include "collops/RCollection.h"
 #include "collops/RMetaVarInfoSet.h"
+#include "manager/RExportCommand.h"
 #include "maps/RMapWindow.h"
 #include "util/FileOperations.h"
 #include "util/FilePaths.h"
@@ -112,6 +113,15 @@ bool RCollectionManager::exportTargetAccepted(const QString& target, const QStri
         == RMainWindowServices::Yes;
 }
 
+void RCollectionManager::reportExportFailure(QEL::Status status, const QString& title, const QString& target,
+                                             const QString& failure)
+{
+    if (failure.isEmpty())
+        window()->errorMessageBox(status, title, target);
+    else
+        RExportCommand::reportFailed(window(), title, status, target, failure);
+}
+
 void RCollectionManager::rememberExportDir(const QString& target)
 {
     QString dir, name;
@@ -122,7 +132,8 @@ void RCollectionManager::rememberExportDir(const QString& target)
 
 QEL::Status RCollectionManager::exportStaged(const QString& target, QList<QELVariable*>& metaVars,
                                              QList<QELVariable*>& dataVars, QVector<int>& stationIds,
-                                             bool withLocalFiles, const QString& historyText, bool addP35Contributors)
+                                             bool withLocalFiles, const QString& historyText, bool addP35Contributors,
+                                             QString* failure)
 {
     if (!current)
         return QEL::CollOpenErr;
@@ -132,10 +143,13 @@ QEL::Status RCollectionManager::exportStaged(const QString& target, QList<QELVar
     const QString staged = stagedPath(target);
     QEL::Status status = current->exportAsCollection(staged, metaVars, dataVars, -1, stationIds.data(),
                                                      stationIds.size(), false, withLocalFiles, true, historyText,
-                                                     addP35Contributors);
+                                                     addP35Contributors, failure);
     // Refused stations are listed in the new collection's log; the others are all there.
     if (status != QEL::NoErr && status != QEL::ImportProblems) {
         RCollection::removeCollection(staged, true);
+        // A collection that could not be made there: its folder tells why, when it does.
+        if (failure && failure->isEmpty() && status == QEL::CollCreateErr)
+            RExportCommand::canCreate(staged, failure);
         return status;
     }
     if (!collectionExists(target)) {
@@ -225,9 +239,10 @@ void RCollectionManager::exportAsCollection()
                                        QStringLiteral("source: %1").arg(current->signature(true, true, true)),
                                        QString());
     QList<QELVariable*> dataList = datas;
-    const QEL::Status status = exportStaged(target, metas, dataList, ids, true, history, false);
+    QString failure;
+    const QEL::Status status = exportStaged(target, metas, dataList, ids, true, history, false, &failure);
     if (status != QEL::NoErr) {
-        w->errorMessageBox(status, caption, target);
+        reportExportFailure(status, caption, target, failure);
     } else {
         messageBox(w, caption, QString::fromLatin1(exportedText).arg(ids.size()), shortPath(target, 90, true),
                    RMainWindowServices::Information);
@@ -266,10 +281,11 @@ QString RCollectionManager::exportAsCollectionProc(const QString& title, const Q
     QVector<int> ids = validStationIds();
     const QString history = logMessage(action, QStringLiteral("source: %1").arg(current->signature(true, true, true)),
                                        QString());
-    const QEL::Status status = exportStaged(target, metas, datas, ids, false, history, true);
+    QString failure;
+    const QEL::Status status = exportStaged(target, metas, datas, ids, false, history, true, &failure);
     if (status != QEL::NoErr) {
         if (!batch)
-            w->errorMessageBox(status, title, target);
+            reportExportFailure(status, title, target, failure);
         return QString();
     }
     const QString infoFile = target.left(target.size() - 4) + QStringLiteral(".Data/info");

@@ -694,7 +694,11 @@ void RCollectionManager::saveCurrentViewAs(QString& path)
         const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
         target = info.path() + QLatin1Char('/') + name + suffix;
     }
-    if (v->saveView(target, true)) {
+    QString failure;
+    if (!v->saveView(target, true, &failure)) {
+        // The view stays modified, its file as it was.
+        RViewDoc::reportSaveFailure(w, QStringLiteral("Save View"), target, failure);
+    } else {
         path = target;
         if (current && current->keyVarInfo())
             current->keyVarInfo()->save();

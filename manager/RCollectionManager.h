@@ -292,13 +292,16 @@ private:
     QVector<int> validStationIds() const;
     // Writes the stations into a collection at a staged name beside target and puts it in
     // target's place only once every station was written; an abort or failure removes the staged
-    // collection and leaves an existing target as it was.
+    // collection and leaves an existing target as it was (failure, when given, telling why a
+    // write failed in the user's words).
     QEL::Status exportStaged(const QString& target, QList<QELVariable*>& metaVars, QList<QELVariable*>& dataVars,
                              QVector<int>& stationIds, bool withLocalFiles, const QString& historyText,
-                             bool addP35Contributors);
+                             bool addP35Contributors, QString* failure = nullptr);
     // Whether the target may be written: not in use by any run; an existing one only when the
     // user agrees (never asked in batch mode). Tells the user outside batch mode.
     bool exportTargetAccepted(const QString& target, const QString& title);
+    // The box of an export that failed, with the reason of a failed write when there is one.
+    void reportExportFailure(QEL::Status status, const QString& title, const QString& target, const QString& failure);
     void rememberExportDir(const QString& target);
     // Deletes the temporary variables of the SeaDataNet exports; the number deleted.
     int deleteSdnAggregatedVars();

@@ -584,8 +584,12 @@ void RCollectionManager::runBoxAveraging()
         p->popLevel();
     QString text = QStringLiteral("Box averages written to directory\n  ")
         + QDir::toNativeSeparators(QFileInfo(input).absolutePath());
+    const QString tableFailure = retrieval.tableFailure();
     if (sampleFiles)
-        text += QStringLiteral("\n\nFiles with individual sample data can be found in:\n  ")
+        text += (tableFailure.isEmpty() ? QStringLiteral("\n\nFiles with individual sample data can be found in:\n  ")
+                                        : QStringLiteral("\n\nFiles with individual sample data could not all be "
+                                                         "written in:\n  "))
             + QDir::toNativeSeparators(sampleDir);
-    messageBox(w, title, text, QString(), RMainWindowServices::Information);
+    messageBox(w, title, text, tableFailure,
+               tableFailure.isEmpty() ? RMainWindowServices::Information : RMainWindowServices::Warning);
 }

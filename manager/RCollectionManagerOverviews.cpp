@@ -4,10 +4,10 @@
 #include "collection/QELVariable.h"
 #include "collops/RCollection.h"
 #include "util/FilePaths.h"
+#include "util/RSaveFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -39,7 +39,7 @@ public:
     }
 
 private:
-    QSaveFile file;
+    RSaveFile file;
     QTextStream out;
 };
 

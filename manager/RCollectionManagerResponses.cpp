@@ -11,12 +11,12 @@
 #include "maps/RMapWindow.h"
 #include "util/FilePaths.h"
 #include "util/host/RMainWindowServices.h"
+#include "util/RSaveFile.h"
 #include "views/RView.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMap>
-#include <QSaveFile>
 
 namespace {
 
@@ -276,8 +276,10 @@ bool RCollectionManager::compareDataAvailability(const QString& otherPath, const
     line(QString());
 
     // Written aside and renamed over the report only when complete.
-    QSaveFile file(reportPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        return fail(QStringLiteral("the report\n%1\ncould not be written.").arg(shortPath(reportPath, 90, true)));
+    QString failure;
+    if (!RSaveFile::writeFile(reportPath, text.toUtf8(), &failure))
+        return fail(QStringLiteral("the report\n%1\ncould not be written. %2")
+                        .arg(shortPath(reportPath, 90, true), failure)
+                        .trimmed());
     return true;
 }

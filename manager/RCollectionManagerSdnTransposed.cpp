@@ -11,12 +11,11 @@
 #include "util/FilePaths.h"
 #include "util/QEL.h"
 #include "util/RDateTime.h"
+#include "util/RSaveFile.h"
 #include "util/TextFiles.h"
-#include "util/WriteFailures.h"
 #include "util/host/RMainWindowServices.h"
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QVector>
 
 #include <array>
@@ -194,13 +193,13 @@ void RCollectionManager::exportAsSdnTransposedSpreadsht()
             = c == dateTimeColumn ? nullptr : metaVars.var(QString::fromLatin1(headerLabels[c]), Qt::CaseInsensitive);
 
     // Written beside the target and put in its place only when complete.
-    QSaveFile file(path);
+    RSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        RExportCommand::reportFailed(w, title, QEL::FileOpenErr, path, writeFailureReason(file));
+        RExportCommand::reportFailed(w, title, QEL::FileOpenErr, path, file.failureReason());
         return;
     }
     const QByteArray headerLine = (header.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8();
-    bool written = writeWhole(file, headerLine.constData(), headerLine.size());
+    bool written = file.write(headerLine) == headerLine.size();
 
     RStation station(current, 10000);
     QByteArray out;
@@ -259,15 +258,10 @@ void RCollectionManager::exportAsSdnTransposedSpreadsht()
             }
         }
         // A refused write ends the export: the rest would be refused as well.
-        written = writeWhole(file, out.constData(), out.size());
+        written = file.write(out) == out.size();
     }
-    if (!written || !flushWhole(file)) {
-        RExportCommand::reportFailed(w, title, QEL::FileWriteErr, path, writeFailureReason(file));
-        file.cancelWriting();
-        return;
-    }
-    if (!file.commit()) {
-        RExportCommand::reportFailed(w, title, QEL::FileWriteErr, path, writeFailureReason(file));
+    if (!written || !file.commit()) {
+        RExportCommand::reportFailed(w, title, QEL::FileWriteErr, path, file.failureReason());
         return;
     }
     messageBox(w, title, QStringLiteral("%1 station(s) exported from collection.").arg(stationIds.size()),

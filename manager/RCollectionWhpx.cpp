@@ -7,6 +7,7 @@
 #include "util/FileOperations.h"
 #include "util/FilePaths.h"
 #include "util/RProgress.h"
+#include "util/RSaveFile.h"
 #include "util/System.h"
 #include "util/ZipDevice.h"
 #include "util/host/RMainWindowServices.h"
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 #include <array>
@@ -387,7 +387,7 @@ int RCollection::exportAsWhpxBottle(const QString& path, QELSampleFilter* sample
         return 0;
     if (!stationIds)
         count = 0;
-    QSaveFile file(path);
+    RSaveFile file(path);
     file.setDirectWriteFallback(false);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {

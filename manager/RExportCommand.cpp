@@ -4,13 +4,12 @@
 #include "dialogs/selection/DlgSampleFilter.h"
 #include "maps/RMapWindow.h"
 #include "util/FilePaths.h"
+#include "util/RSaveFile.h"
 #include "util/TextRecords.h"
-#include "util/WriteFailures.h"
 #include "util/host/RMainWindowServices.h"
 #include "views/RView.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -109,11 +108,11 @@ void RExportCommand::reportExported(const QString& caption, int count, const QSt
 
 bool RExportCommand::canCreate(const QString& path, QString* reason)
 {
-    QSaveFile probe(path);
+    RSaveFile probe(path);
     probe.setDirectWriteFallback(false);
     if (!probe.open(QIODevice::WriteOnly)) {
         if (reason)
-            *reason = writeFailureReason(probe);
+            *reason = probe.failureReason();
         return false;
     }
     probe.cancelWriting();

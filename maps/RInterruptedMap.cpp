@@ -99,6 +99,7 @@ RInterruptedMap::RInterruptedMap(const QString& fileName, const RMapLayerSeries*
         postscript->scale(box, boundingRect(), pagePixmap->width(), pagePixmap->height(), pixelsPerCm(),
                           pixelsPerCm(), false, true);
         if (postscript->openFile(outputName, false, box, psFontFactor, true) != QEL::NoErr) {
+            failure = postscript->failureReason();
             postscript.reset();
             epsFailed = true;
         }
@@ -621,7 +622,7 @@ bool RInterruptedMap::writeImage(const QRect& rect)
     QImage image = pagePixmap->copy(cut).toImage();
     if (suffix == QLatin1String("gif") && colorScale)
         image = image.convertToFormat(QImage::Format_Indexed8, colorScale->colorTable());
-    const bool ok = ::writeImage(image, outputName, suffix, description);
+    const bool ok = ::writeImage(image, outputName, suffix, description, &failure);
     written = ok;
     return ok;
 }
@@ -633,6 +634,7 @@ bool RInterruptedMap::finish()
     finished = true;
     if (postscript) {
         written = postscript->close() == QEL::NoErr;
+        failure = postscript->failureReason();
         postscript.reset();
     } else if (epsFailed) {
         written = false;

@@ -101,6 +101,8 @@ public:
     // the same answer.
     bool finish();
     bool isWritten() const { return written; }
+    // Why the page's file could not be written, in the user's words; empty when it was.
+    const QString& failureReason() const { return failure; }
 
     const QString& fileName() const { return outputName; }
     const QString& fileSuffix() const { return suffix; }
@@ -161,4 +163,5 @@ private:
     bool epsFailed = false;
     bool finished = false;
     bool written = false;
+    QString failure;
 };

@@ -104,10 +104,11 @@ public:
 
     // False when nothing was read as a section; the section is not cleared first.
     bool read(const QString& path);
-    // Through a temporary file renamed over the target; false when not defined or not written.
-    bool write(const QString& path) const;
+    // Through a temporary file renamed over the target; false when not defined or not written,
+    // failure (when given) then telling why.
+    bool write(const QString& path, QString* failure = nullptr) const;
     // With askName the installed window's save dialog asks for the name first; the parent and the
-    // places are the window's own.
+    // places are the window's own. A file that cannot be written is said in a warning.
     void save(const QString& path, QWidget* parent, QList<QUrl>* places, bool askName);
 
     RMapWindow* mapWindow = nullptr;

@@ -11,12 +11,12 @@
 #include "maps/RMapWindow.h"
 #include "science/EOS80.h"
 #include "util/Regression.h"
+#include "util/RSaveFile.h"
 #include "views/RView.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -408,7 +408,7 @@ bool RSection::read(const QString& path)
     return defined;
 }
 
-bool RSection::write(const QString& path) const
+bool RSection::write(const QString& path, QString* failure) const
 {
     if (!defined || path.isEmpty())
         return false;
@@ -423,14 +423,7 @@ bool RSection::write(const QString& path) const
     }
     text += bathymetryName.toLocal8Bit() + '\n';
     // Written beside the target and renamed over it, so a failed write leaves the old file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return RSaveFile::writeFile(path, text, failure);
 }
 
 void RSection::save(const QString& path, QWidget*, QList<QUrl>*, bool askName)
@@ -442,8 +435,13 @@ void RSection::save(const QString& path, QWidget*, QList<QUrl>*, bool askName)
         && !getFileNameDlg(RMainWindowServices::installed(), QStringLiteral("Save Section..."), 3,
                            QStringLiteral("QEL Sections (*.sec)"), target, target, true, QString()))
         return;
-    if (!write(target))
+    QString failure;
+    if (!write(target, &failure)) {
+        messageBox(appWin(), QStringLiteral("Save Section..."),
+                   QStringLiteral("The section could not be saved to %1.").arg(QDir::toNativeSeparators(target)),
+                   failure, RMainWindowServices::Warning);
         return;
+    }
     modified = false;
     if (target != storedFilePath) {
         storedFilePath = target;

@@ -11,10 +11,10 @@
 #include "util/NumericRanges.h"
 #include "util/PlaneGeometry.h"
 #include "util/Regression.h"
+#include "util/RSaveFile.h"
 
 #include <QBitArray>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -313,7 +313,7 @@ QRect RHistogram2D::draw(QPainter* painter, RPostscript* ps, double xLength, dou
 
 bool RHistogram2D::exportToSpreadsheet(const QString& path) const
 {
-    QSaveFile file(path);
+    RSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write("Cruise\tStation\tDmy\tX\tY\tCount\tXleft\tYbottom\tXright\tYtop\n");

@@ -1,9 +1,10 @@
 #include "util/RConfig.h"
 
+#include "util/RSaveFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextCodec>
 #include <QtDebug>
 
@@ -138,7 +139,7 @@ bool RConfig::write(const QString& newPath)
     // The mark is in the text already; the codec must not add one of its own.
     QTextEncoder encoder(markedCodec ? markedCodec : configuredCodec(), QTextCodec::IgnoreHeader);
 
-    QSaveFile file(filePath);
+    RSaveFile file(filePath);
     bool ok = file.open(QIODevice::WriteOnly | QIODevice::Text);
     if (ok) {
         const QByteArray bytes = encoder.fromUnicode(text);

@@ -2,12 +2,12 @@
 
 #include "util/host/RWindowServices.h"
 #include "util/FilePaths.h"
+#include "util/RSaveFile.h"
 
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <climits>
@@ -124,7 +124,7 @@ void RDownloader::startNextDownload()
     QString dir, name;
     decomposePath(currFilePath, dir, name);
     QDir().mkpath(dir);
-    file = std::make_unique<QSaveFile>(currFilePath);
+    file = std::make_unique<RSaveFile>(currFilePath);
     if (name.isEmpty() || !file->open(QIODevice::WriteOnly)) {
         file.reset();
         queue.clear();
@@ -181,10 +181,11 @@ void RDownloader::onReplyFinished()
         deleteReplyLater();
         // The rename replaces a file already at the path only now that all of it arrived.
         const bool written = file->commit();
+        const QString failure = QStringLiteral("%1 %2").arg(QLatin1String(fileWriteError), file->failureReason());
         file.reset();
         if (!written) {
             queue.clear();
-            emit downloadError(this, completed, userData, currUrl, currFilePath, QString::fromLatin1(fileWriteError));
+            emit downloadError(this, completed, userData, currUrl, currFilePath, failure.trimmed());
             return;
         }
         completed.append(qMakePair(currUrl, currFilePath));

@@ -13,7 +13,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QSaveFile;
+class RSaveFile;
 class RBusyIndication;
 class RWindowServices;
 
@@ -80,7 +80,7 @@ private:
     RStringPairList completed;
     QString currUrl;
     QString currFilePath;
-    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<RSaveFile> file;
     // Goes with the network access manager, and so with the window the manager was made for.
     QPointer<QNetworkReply> reply;
 };

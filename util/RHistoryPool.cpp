@@ -2,10 +2,10 @@
 
 #include "util/QEL.h"
 #include "util/ByteCursor.h"
+#include "util/RSaveFile.h"
 
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -84,7 +84,7 @@ unsigned RHistoryPool::saveList()
     if (listPath.isEmpty() || isReadOnly() || !changed)
         return 0;
 
-    QSaveFile file(listPath);
+    RSaveFile file(listPath);
     if (!file.open(QIODevice::WriteOnly))
         return 0;
     QDataStream stream(&file);

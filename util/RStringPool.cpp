@@ -3,10 +3,10 @@
 #include "util/QEL.h"
 #include "util/ByteCursor.h"
 #include "util/Formatting.h"
+#include "util/RSaveFile.h"
 
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -102,7 +102,7 @@ unsigned RStringPool::savePool()
     if (poolPath.isEmpty() || isReadOnly() || !changed)
         return 0;
 
-    QSaveFile file(poolPath);
+    RSaveFile file(poolPath);
     if (!file.open(QIODevice::WriteOnly))
         return 0;
     const std::vector<quint32> order = sortedIndexes();

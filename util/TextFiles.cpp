@@ -1,12 +1,12 @@
 #include "util/TextFiles.h"
 
 #include "util/FilePaths.h"
+#include "util/RSaveFile.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTextStream>
 
@@ -242,7 +242,7 @@ bool convertEOLFileFormat(const QString& outPath, const QString& inPath, int cod
 
     if (outPath != inPath) {
         // Never leaves a half-converted output behind.
-        QSaveFile out(outPath);
+        RSaveFile out(outPath);
         if (!out.open(QIODevice::WriteOnly))
             return false;
         if (!convertStream(in, out, code)) {

@@ -28,7 +28,8 @@ QString writeFailureReason(const QFileDevice& file);
 // reason as the device's error (a file that reaches a size limit first takes what fits).
 bool writeWhole(QIODevice& device, const char* data, qint64 size);
 // Writes out what a file device holds back, continued in the same way. Qt 5's QSaveFile::commit
-// does not notice a short final write and would put the cut file in place: call this first.
+// does not notice a short final write and would put the cut file in place: RSaveFile calls this
+// first.
 bool flushWhole(QFileDevice& file);
 
 // The identity of a file on its disk, taken while it has a name: the descriptors that still refer

@@ -591,14 +591,14 @@ QStringList RView::undoMemos() const
     return history ? RViewHistory::memosFrom(history->undoList()) : QStringList();
 }
 
-bool RView::saveView(QString& path, bool remember)
+bool RView::saveView(QString& path, bool remember, QString* failure)
 {
     if (!path.endsWith(QLatin1String(".xview"), Qt::CaseInsensitive)) {
         QString dir, base, ext;
         decomposePathEx(path, dir, base, ext);
         path = dir + base + QStringLiteral(".xview");
     }
-    if (!RViewDoc::writeView(this, path))
+    if (!RViewDoc::writeView(this, path, failure))
         return false;
     if (remember && collection)
         collection->rememberViewFile(path);

@@ -218,8 +218,8 @@ public:
     QStringList undoMemos() const;
     // Writes the view file (path gets ".xview" in place of another suffix), remembers it as the
     // collection's last view when asked and starts a new history; false, nothing changed, when
-    // the write fails.
-    bool saveView(QString& path, bool remember);
+    // the write fails, failure then telling why.
+    bool saveView(QString& path, bool remember, QString* failure = nullptr);
 
     // ---- Graphics objects from files (RViewGObjectFiles.cpp) ----
     // Prepends every record of a graphics-object file (versions up to 4) to window windowID's list,
@@ -381,22 +381,24 @@ public:
     // of the path's lower-case suffix, or as EPS for "eps". dpi is asked for (and written back) when
     // below 1 or when askResolution; in batch mode nothing is asked. A QEL::Status: 1 cancelled or no
     // picture to be had, 10 the image not written, or the status of saveAsPostScript. "ps" writes
-    // PostScript too. documentName titles a PostScript document written aside under another name.
+    // PostScript too. documentName titles a PostScript document written aside under another name;
+    // failure, when given, receives why the file could not be written, in the user's words.
     int exportGraphics(int windowID, const QString& path, int& dpi, bool askResolution, bool transparent,
-                       const QString& documentName = QString());
+                       const QString& documentName = QString(), QString* failure = nullptr);
     // The picture an image export draws on: the canvas size times dpi over the screen's, cut to whole
     // pixels; empty when there is none to be had.
     static QSize exportPictureSize(const QSize& canvasSize, int dpi, int screenDpi);
     // The windows of the id as an EPS file of their area widened by 0.35 cm; a data window with the
     // map's area too when includeMap. The writer's status (25 without the prolog), no file on failure.
     int saveAsPostScript(const QString& path, int windowID, bool portrait, bool fitToPage, bool includeMap,
-                         bool showCollectionInfo, const QString& documentName = QString());
+                         bool showCollectionInfo, const QString& documentName = QString(),
+                         QString* failure = nullptr);
     // The map (0) or a data window drawn on the geographic map as an interrupted world map. False when
-    // the data window is missing or not on the map, or when the page's file was not written; a
-    // negative id writes nothing and gives true.
+    // the data window is missing or not on the map, or when the page's file was not written (failure
+    // then telling why, when given); a negative id writes nothing and gives true.
     bool exportAsInterruptedMap(int windowID, const QString& path, const QString& title, const QString& label,
                                 const QString& credit, double fontFactor, bool southCap, bool northCap,
-                                bool transparent, int dpi);
+                                bool transparent, int dpi, QString* failure = nullptr);
     // The stamp of an interrupted map of the window: the application name, with " / DIVA" for a
     // data window gridded by DIVA.
     QString interruptedMapStamp(int windowID) const;
@@ -408,10 +410,13 @@ public:
     QPixmap windowPixmap(int windowID, bool withBoundingBox, int& left, int& top);
     // Commands 160 (export), 161 (reference) and 162 (3-D view) for every data window (-1) or one:
     // the gridding files in the user folder's export folder of an identifier. The identifier file's
-    // path, for 162 the last scene file's; empty when cancelled or the folder cannot be had.
+    // path, for 162 the last scene file's; empty when cancelled, when the folder cannot be had or
+    // when a file cannot be written (said in a warning with the reason).
     QString exportWindowData(int command, int windowID, bool batch);
-    // The isosurface values of the valid stations as one spreadsheet file; the station lines written.
-    int exportIsosurValuesAsSpreadsheet(const QString& path, RValidStatSet* validStations);
+    // The isosurface values of the valid stations as one spreadsheet file; the station lines written,
+    // 0 when the file could not be written (failure, when given, then telling why: never empty).
+    int exportIsosurValuesAsSpreadsheet(const QString& path, RValidStatSet* validStations,
+                                        QString* failure = nullptr);
 
 private:
     // "Created by <application> on <date>" of image files.
@@ -420,9 +425,10 @@ private:
     bool isUnattended() const;
     // A section window of the section coordinate against depth or pressure.
     bool isDepthSectionWindow(RDataWindow* w);
-    bool writeSceneFile(RDataWindow* w, int k, const QString& path);
-    bool writeSectionTrack(const QString& path);
-    bool writeSectionLabels(const QString& path);
+    // Each false when the file could not be written, failure then telling why.
+    bool writeSceneFile(RDataWindow* w, int k, const QString& path, QString* failure);
+    bool writeSectionTrack(const QString& path, QString* failure);
+    bool writeSectionLabels(const QString& path, QString* failure);
     // ---- end of graphics and window-data export ----
 
 signals:

@@ -4,6 +4,7 @@
 #include "collops/RCollection.h"
 #include "manager/RCollectionManager.h"
 #include "util/FilePaths.h"
+#include "util/RSaveFile.h"
 #include "util/XmlHelpers.h"
 #include "views/RView.h"
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
 #include <QXmlStreamReader>
@@ -219,10 +219,10 @@ bool RViewDoc::saveView(RView* view, bool toTemporaryCopy, bool askFirst, bool r
     }
     if (exists && toTemporaryCopy && collection)
         path = toTildeFilePath(path, collection->instanceID());
-    if (!view->saveView(path, remember)) {
+    QString failure;
+    if (!view->saveView(path, remember, &failure)) {
         // Reported as a cancel, so that a closing collection stops instead of losing the changes.
-        messageBox(mainWindow, title, QStringLiteral("The view could not be saved to %1.").arg(path), QString(),
-                   RMainWindowServices::Warning);
+        reportSaveFailure(mainWindow, title, path, failure);
         if (mainWindow && mainWindow->isBatchMode())
             mainWindow->appendLogRecord(0, QStringLiteral("Saving view ") + path);
         return true;
@@ -230,22 +230,32 @@ bool RViewDoc::saveView(RView* view, bool toTemporaryCopy, bool askFirst, bool r
     return false;
 }
 
-bool RViewDoc::writeView(RView* view, const QString& path)
+void RViewDoc::reportSaveFailure(RMainWindowServices* window, const QString& title, const QString& path,
+                                 const QString& failure)
+{
+    messageBox(window, title, QStringLiteral("The view could not be saved to %1.").arg(path), failure,
+               RMainWindowServices::Warning);
+}
+
+bool RViewDoc::writeView(RView* view, const QString& path, QString* failure)
 {
     if (!view || path.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QTextStream stream(&file);
-    toDomDocument(view).save(stream, 0, QDomNode::EncodingFromDocument);
-    stream.flush();
-    if (stream.status() != QTextStream::Ok) {
-        file.cancelWriting();
+    RSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        QTextStream stream(&file);
+        toDomDocument(view).save(stream, 0, QDomNode::EncodingFromDocument);
+        stream.flush();
+        if (stream.status() != QTextStream::Ok)
+            file.cancelWriting();
+        written = file.commit();
+    }
+    if (!written) {
+        if (failure)
+            *failure = file.failureReason();
         return false;
     }
-    if (!file.commit())
-        return false;
     view->setModified(false);
     return true;
 }

@@ -164,8 +164,11 @@ public:
     // then stays modified.
     static bool saveView(RView* view, bool toTemporaryCopy, bool askFirst, bool remember, bool chooseFileName);
     // Writes the view document through a temporary file and a rename; false, the old file and the
-    // view's modified flag unchanged, on any failure.
-    static bool writeView(RView* view, const QString& path);
+    // view's modified flag unchanged, on any failure, failure then telling why in the user's words.
+    static bool writeView(RView* view, const QString& path, QString* failure = nullptr);
+    // The warning of a view file that could not be written, with why.
+    static void reportSaveFailure(RMainWindowServices* window, const QString& title, const QString& path,
+                                  const QString& failure);
     // A command file's view specification: a template name in dollar signs, or an existing
     // ".xview" file ("private:" standing for privateDir, relative to baseDir); "$FullScreenMap$"
     // for anything else.

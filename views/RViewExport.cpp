@@ -25,6 +25,7 @@
 #include "util/FilePaths.h"
 #include "util/GeoHelpers.h"
 #include "util/RProgress.h"
+#include "util/RSaveFile.h"
 #include "util/System.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
-#include <QSaveFile>
 
 #include <cmath>
 #include <memory>
@@ -166,18 +166,6 @@ QString userAtHost()
     return userName() + QLatin1Char('@') + hostName();
 }
 
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 } // namespace
 
 QString RView::exportDescription() const
@@ -195,7 +183,7 @@ bool RView::isUnattended() const
 }
 
 int RView::exportGraphics(int windowID, const QString& path, int& dpi, bool askResolution, bool transparent,
-                          const QString& documentName)
+                          const QString& documentName, QString* failure)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     HighlightPause highlighting(this);
@@ -213,7 +201,7 @@ int RView::exportGraphics(int windowID, const QString& path, int& dpi, bool askR
             if (dialog.exec() != QDialog::Accepted)
                 return QEL::UserAbort;
         }
-        return saveAsPostScript(path, windowID, portrait, fitToPage, windowID < 1, showInfo, documentName);
+        return saveAsPostScript(path, windowID, portrait, fitToPage, windowID < 1, showInfo, documentName, failure);
     }
 
     const int screenDpi = int(cnvsWin->xPixelsPerCm * 2.54);
@@ -315,7 +303,7 @@ int RView::exportGraphics(int windowID, const QString& path, int& dpi, bool askR
     const int dotsPerMeter = qRound(dpi / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
-    return writeImage(image, path, suffix, exportDescription()) ? QEL::NoErr : QEL::FileErr;
+    return writeImage(image, path, suffix, exportDescription(), failure) ? QEL::NoErr : QEL::FileErr;
 }
 
 QSize RView::exportPictureSize(const QSize& canvasSize, int dpi, int screenDpi)
@@ -332,7 +320,7 @@ QSize RView::exportPictureSize(const QSize& canvasSize, int dpi, int screenDpi)
 }
 
 int RView::saveAsPostScript(const QString& path, int windowID, bool portrait, bool fitToPage, bool includeMap,
-                            bool showCollectionInfo, const QString& documentName)
+                            bool showCollectionInfo, const QString& documentName, QString* failure)
 {
     if (!cnvsWin)
         return QEL::FileErr;
@@ -358,8 +346,11 @@ int RView::saveAsPostScript(const QString& path, int windowID, bool portrait, bo
     }
     const QEL::Status opened = ps.openFile(path, portrait, page, fontFactor,
                                            QFileInfo(path).suffix().toLower() != QLatin1String("ps"), documentName);
-    if (opened != QEL::NoErr)
+    if (opened != QEL::NoErr) {
+        if (failure)
+            *failure = ps.failureReason();
         return opened;
+    }
 
     const QList<int> group = dataWinIdList(windowID);
     std::unique_ptr<ProgressSteps> level;
@@ -417,12 +408,14 @@ int RView::saveAsPostScript(const QString& path, int windowID, bool portrait, bo
         status = ps.collectionStamp(portrait, stamp[0], stamp[1], stamp[2], userAtHost(), cnvsWin->colorScale.colorf(7));
     // A document that could not be written completely is no success, whatever was drawn.
     const QEL::Status closed = ps.close();
+    if (failure)
+        *failure = ps.failureReason();
     return status != QEL::NoErr ? status : closed;
 }
 
 bool RView::exportAsInterruptedMap(int windowID, const QString& path, const QString& title, const QString& label,
                                    const QString& credit, double fontFactor, bool southCap, bool northCap,
-                                   bool transparent, int dpi)
+                                   bool transparent, int dpi, QString* failure)
 {
     RDataWindow* dw = nullptr;
     if (windowID > 0) {
@@ -450,7 +443,10 @@ bool RView::exportAsInterruptedMap(int windowID, const QString& path, const QStr
     page.drawStamp(interruptedMapStamp(windowID), 7, 0);
     page.writeImage(page.boundingRect());
     // The page reports whether its file was really written.
-    return page.finish();
+    const bool written = page.finish();
+    if (!written && failure)
+        *failure = page.failureReason();
+    return written;
 }
 
 QString RView::interruptedMapStamp(int windowID) const
@@ -559,7 +555,9 @@ QString RView::exportWindowData(int command, int windowID, bool batch)
     }
 
     QString result = folder + QStringLiteral("ExportID.txt");
-    writeBytes(result, id.toLocal8Bit() + '\n');
+    // The first file that cannot be written ends the export with its reason.
+    QString failure;
+    bool written = RSaveFile::writeFile(result, id.toLocal8Bit() + '\n', &failure);
 
     QList<int> ids;
     if (windowID == -1) {
@@ -569,26 +567,39 @@ QString RView::exportWindowData(int command, int windowID, bool batch)
         ids << windowID;
     }
     for (int k : qAsConst(ids)) {
+        if (!written)
+            break;
         RDataWindow* w = dataWins.at(k - 1);
+        RField& field = w->field;
         const QString winBase = folder + QStringLiteral("win") + QString::number(k);
         if (command != 162) {
             double x0, x1, y0, y1, xLen, xOff, yLen, yOff;
             w->userDomain(x0, x1, y0, y1);
             w->geometry(xLen, xOff, yLen, yOff);
-            w->field.writeLayout(winBase, x0, x1, xLen, xOff, y0, y1, yLen, yOff);
-            w->field.writeUnprojectedGrid(winBase, w->projector);
+            written = field.writeLayout(winBase, x0, x1, xLen, xOff, y0, y1, yLen, yOff) == 0
+                && field.writeUnprojectedGrid(winBase, w->projector) == 0;
         }
-        w->field.writeUnprojectedData(winBase, w->projector, 1);
-        if (command != 161 && w->isGridding())
-            w->field.writeUnprojectedField(winBase, w->projector, 1, command == 162 ? 1 : 0);
-        if (command == 162 && isDepthSectionWindow(w) && writeSceneFile(w, k, winBase + QStringLiteral(".tvx")))
+        written = written && field.writeUnprojectedData(winBase, w->projector, 1) == 0;
+        if (written && command != 161 && w->isGridding())
+            written = field.writeUnprojectedField(winBase, w->projector, 1, command == 162 ? 1 : 0) == 0;
+        if (!written)
+            failure = field.writeFailure();
+        if (written && command == 162 && isDepthSectionWindow(w)) {
+            written = writeSceneFile(w, k, winBase + QStringLiteral(".tvx"), &failure);
             result = winBase + QStringLiteral(".tvx");
+        }
     }
 
-    if (command != 161 && mapWin && mapWin->section.implemented) {
-        writeSectionTrack(folder + QStringLiteral("overlay.tpl"));
-        if (command == 160)
-            writeSectionLabels(folder + QStringLiteral("overlay.lbl"));
+    if (written && command != 161 && mapWin && mapWin->section.implemented) {
+        written = writeSectionTrack(folder + QStringLiteral("overlay.tpl"), &failure);
+        if (written && command == 160)
+            written = writeSectionLabels(folder + QStringLiteral("overlay.lbl"), &failure);
+    }
+    if (!written) {
+        messageBox(mainWindow, exportTitle,
+                   QStringLiteral("The window data could not be written to:\n\n%1").arg(shortPath(folder, 90, true)),
+                   failure, RMainWindowServices::Warning);
+        return QString();
     }
     if (command != 162 && !batch)
         messageBox(mainWindow, exportTitle,
@@ -611,7 +622,7 @@ bool RView::isDepthSectionWindow(RDataWindow* w)
     return y == keys->varID(KVDepth, identify) || y == keys->varID(KVPressure, identify);
 }
 
-bool RView::writeSceneFile(RDataWindow* w, int k, const QString& path)
+bool RView::writeSceneFile(RDataWindow* w, int k, const QString& path, QString* failure)
 {
     RGeographicMap* map = mapWin ? mapWin->geographicMap() : nullptr;
     const RColorScale& scale = w->colorScale;
@@ -649,10 +660,10 @@ bool RView::writeSceneFile(RDataWindow* w, int k, const QString& path)
     out += QString::asprintf("Section\t./\twin%d\toverlay.tpl\t1\t1\t0.99\t%g\t%g\n", k, hide ? maxDistance : 1000.0,
                              marks ? w->dataMarkSize / 4 : 0.0)
                .toLatin1();
-    return writeBytes(path, out);
+    return RSaveFile::writeFile(path, out, failure);
 }
 
-bool RView::writeSectionTrack(const QString& path)
+bool RView::writeSectionTrack(const QString& path, QString* failure)
 {
     const RSection& section = mapWin->section;
     QByteArray out = "    xcor      lon     lat\n";
@@ -668,10 +679,10 @@ bool RView::writeSectionTrack(const QString& path)
                                                                                : 0.0;
         out += QString::asprintf("%8.2f%9.3f%8.3f\n", coordinate, lon, lat).toLatin1();
     }
-    return writeBytes(path, out);
+    return RSaveFile::writeFile(path, out, failure);
 }
 
-bool RView::writeSectionLabels(const QString& path)
+bool RView::writeSectionLabels(const QString& path, QString* failure)
 {
     const RSection& section = mapWin->section;
     const RValidStatSet* valid = section.validStations ? section.validStations : &mapWin->validStations;
@@ -689,14 +700,22 @@ bool RView::writeSectionLabels(const QString& path)
             + printf8("%10.3f", section.coordinateValues.at(i)) + " ymax rotlabl\n";
     }
     out += "dousrframe\n%% station-labels end\n";
-    return writeBytes(path, out);
+    return RSaveFile::writeFile(path, out, failure);
 }
 
-int RView::exportIsosurValuesAsSpreadsheet(const QString& path, RValidStatSet* validStations)
+int RView::exportIsosurValuesAsSpreadsheet(const QString& path, RValidStatSet* validStations, QString* failure)
 {
-    QSaveFile file(path);
-    if (!validStations || !collection || !file.open(QIODevice::WriteOnly))
+    if (!validStations || !collection)
         return 0;
+    RSaveFile file(path);
+    const auto failed = [&file, failure] {
+        if (failure)
+            *failure = file.failureReason().isEmpty() ? QStringLiteral("The file could not be written.")
+                                                      : file.failureReason();
+        return 0;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
     const int n = validStations->size();
     std::unique_ptr<ProgressSteps> level;
     if (n > 2000 && progress)
@@ -748,6 +767,6 @@ int RView::exportIsosurValuesAsSpreadsheet(const QString& path, RValidStatSet* v
     }
     file.write(out);
     if (!file.commit())
-        return 0;
+        return failed();
     return written;
 }

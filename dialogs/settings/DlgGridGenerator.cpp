@@ -3,6 +3,7 @@
 #include "ui/RStandardDialogs.h"
 #include "util/NumericRanges.h"
 #include "util/QEL.h"
+#include "util/RSaveFile.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -69,10 +69,10 @@ QLabel* addLabel(QWidget* parent, QGridLayout* grid, const char* name, const QSt
 
 bool writeGridFile(const QString& path, const GridAxis& x, const GridAxis* y, QString* error)
 {
-    QSaveFile file(path);
+    RSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = file.errorString();
+            *error = file.failureReason();
         return false;
     }
     QByteArray out;
@@ -103,8 +103,7 @@ bool writeGridFile(const QString& path, const GridAxis& x, const GridAxis* y, QS
     if (written && file.commit())
         return true;
     if (error)
-        *error = file.errorString();
-    file.cancelWriting();
+        *error = file.failureReason();
     return false;
 }
 

@@ -1,7 +1,8 @@
 #include "dialogs/variables/VarOrderFile.h"
 
+#include "util/RSaveFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 #include <climits>
@@ -100,13 +101,5 @@ QByteArray varOrderBytes(const QList<int>& ids)
 
 bool writeVarOrderFile(const QString& path, const QList<int>& ids)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = varOrderBytes(ids);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return RSaveFile::writeFile(path, varOrderBytes(ids));
 }

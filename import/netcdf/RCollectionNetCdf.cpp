@@ -12,6 +12,7 @@
 #include "import/netcdf/RNcVariableEx.h"
 #include "import/readers/RSdnImportSettings.h"
 #include "util/RProgress.h"
+#include "util/RSaveFile.h"
 #include "util/System.h"
 #include "util/WriteFailures.h"
 #include "util/host/RMainWindowServices.h"
@@ -23,7 +24,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
 
@@ -616,11 +616,10 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
 
     // The variables list is written out before the export's file is closed, so that a full disk
     // stops both, and put in place after it.
-    QSaveFile sideFile(sidePath);
+    RSaveFile sideFile(sidePath);
     sideFile.setDirectWriteFallback(false);
-    if (!sideFile.open(QIODevice::WriteOnly) || !writeWhole(sideFile, sideText.constData(), sideText.size())
-        || !flushWhole(sideFile)) {
-        errorText = QString::fromLatin1(writeError).arg(writeFailureReason(sideFile));
+    if (!sideFile.open(QIODevice::WriteOnly) || sideFile.write(sideText) != sideText.size() || !flushWhole(sideFile)) {
+        errorText = QString::fromLatin1(writeError).arg(sideFile.failureReason());
         return 0;
     }
     status = file.commit(path);
@@ -629,7 +628,7 @@ int RCollection::exportAsNetCDF(const QString& path, LongitudeRange lonRange, co
         return 0;
     }
     if (!sideFile.commit()) {
-        errorText = QString::fromLatin1(writeError).arg(writeFailureReason(sideFile));
+        errorText = QString::fromLatin1(writeError).arg(sideFile.failureReason());
         QFile::remove(path);
         return 0;
     }

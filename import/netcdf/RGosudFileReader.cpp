@@ -12,10 +12,10 @@
 #include "import/netcdf/NcAccess.h"
 #include "util/GeoHelpers.h"
 #include "util/RMessageList.h"
+#include "util/RSaveFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <netcdf.h>
 
@@ -240,11 +240,7 @@ QString RGosudFileReader::createMetaDataFile(const QString& miscDir)
     page += QStringLiteral("\n</table>\n\n</body>\n</html>\n");
 
     // The file name has no folder part, so the page stays inside the folder.
-    QSaveFile file(QDir(folder).filePath(pageName));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(page.toUtf8());
-        file.commit();
-    }
+    RSaveFile::writeFile(QDir(folder).filePath(pageName), page.toUtf8());
     return link;
 }
 

@@ -1,13 +1,13 @@
 #include "import/netcdf/RNcCache.h"
 
 #include "collection/RNcHyperSlab.h"
+#include "util/RSaveFile.h"
 #include "util/TextFiles.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -331,7 +331,7 @@ void RNcCache::checkHeader()
         return;
     }
     if (previous != digest) {
-        QSaveFile out(digestFilePath());
+        RSaveFile out(digestFilePath());
         if (out.open(QIODevice::WriteOnly) && out.write(digest + '\n') == digest.size() + 1)
             out.commit();
     }

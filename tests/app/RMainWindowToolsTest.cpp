@@ -922,7 +922,10 @@ TEST_F(ToolsTest, CompareDataAvailabilityShowsTheReportOrSaysWhyNot)
                                                         + "\ncannot be compared with the current collection: "
                                                           "the report\n"));
                 EXPECT_TRUE(w->boxes.first().contains("data_availability_comparison_"));
-                EXPECT_TRUE(w->boxes.first().endsWith("\ncould not be written. (2)")) << w->boxes.first().toStdString();
+                // With the reason in the user's words.
+                EXPECT_TRUE(w->boxes.first().endsWith("\ncould not be written. A part of the folder's path is not a "
+                                                      "folder. (Not a directory) (2)"))
+                    << w->boxes.first().toStdString();
             } else {
                 EXPECT_EQ(w->boxes.first(), c.message);
             }

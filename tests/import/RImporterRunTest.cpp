@@ -308,7 +308,8 @@ TEST_F(ImportRun, NoAcceptableFileEndsTheRun)
 
     win.batch = false;
     importer()->importData(path);
-    EXPECT_EQ(win.boxes, QStringList({"None of the selected files can be imported."}));
+    EXPECT_EQ(win.boxes, QStringList({"None of the selected files can be imported.\n\n1 file(s) refused:\n\t"
+                                      + QDir::toNativeSeparators(path) + ": not a scripted file"}));
     EXPECT_TRUE(QDir(files.path()).entryList({"*.qel"}).isEmpty());
 }
 

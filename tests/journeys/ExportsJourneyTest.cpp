@@ -232,3 +232,23 @@ TEST_F(Exports, TheTransposedExportWaitsForItsDecompositionsAsTheReadmeSays)
     ASSERT_TRUE(openFirstLook()) << boxesText().toStdString();
     EXPECT_NE(journey::entryOf(exportMenu(), entry), nullptr);
 }
+
+// A collection export whose folder is a file: the box says so, and nothing is left there.
+TEST_F(Exports, ACollectionThatCannotBeMadeWhereChosenSaysWhy)
+{
+    ASSERT_TRUE(openFirstLook()) << boxesText().toStdString();
+    ASSERT_TRUE(journey::writeAll(dir + "blocker", "a file, not a folder\n"));
+    const QString target = dir + "blocker/copy.qel";
+    answerFileDialog(target);
+    for (int i = 0; i < 2; ++i)
+        w->dialogScripts["DlgSelectItems"] << journey::selectAll;
+    w->boxes.clear();
+    w->informativeTexts.clear();
+    ASSERT_TRUE(choose({"Export", "Station Data", "QEL Collection"}));
+    ASSERT_FALSE(w->boxes.isEmpty());
+    EXPECT_EQ(w->boxes.last(), "Export to Collection: Could not create collection\n" + QDir::toNativeSeparators(target)
+                                   + " !\n\nIf the collection exists and is currently used by another application, "
+                                     "close it and try again. (2)");
+    EXPECT_EQ(w->informativeTexts.last(), "A part of the folder's path is not a folder. (Not a directory)");
+    EXPECT_EQ(journey::readAll(dir + "blocker"), "a file, not a folder\n");
+}

@@ -10,6 +10,8 @@
 #include "collops/RStation.h"
 #include "util/FilePaths.h"
 
+#include "FileSizeLimit.h"
+
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -30,25 +32,36 @@ struct ExportCase
     rlim_t limit; // bytes a file may have
     int itemChoices; // variable choices answered with Select All
     const char* form; // the form of the export's options, answered with OK
+    int questions; // questions whether to replace the older file, answered with Yes
     const char* caption;
     const char* text; // the box's text; %1 the target path as the box shortens it
     const char* informative; // the start of its informative text
 };
 
+const char* const tooLarge = "The file grew larger than the system allows.";
+
 const ExportCase cases[] = {
     {"spreadsheet", {"Export", "Station Data", "QEL Spreadsheet File"}, "full.txt", 32 * 1024, 2, "DlgExportFileProperties",
-     "Export to Spreadsheet File ...", "Error when writing to file:\n\n%1", "The file grew larger than the system allows."},
-    {"metadata", {"Export", "Station Meta Data"}, "full_meta.txt", 2 * 1024, 1, "DlgExportFileProperties",
-     "Export to Spreadsheet File ...", "Error when writing to file:\n\n%1", "The file grew larger than the system allows."},
-    {"netcdf", {"Export", "Station Data", "NetCDF File"}, "full.nc", 32 * 1024, 2, "DlgExportFileProperties",
-     "Export to netCDF File ...",
-     "Export failed!", "Could not write netCDF export file... \nThe file grew larger than the system allows."},
-    // Not even the file's header fits.
-    {"netcdf header", {"Export", "Station Data", "NetCDF File"}, "header.nc", 2 * 1024, 2, "DlgExportFileProperties",
+     1, "Export to Spreadsheet File ...", "Error when writing to file:\n\n%1", tooLarge},
+    {"metadata", {"Export", "Station Meta Data"}, "full_meta.txt", 2 * 1024, 1, "DlgExportFileProperties", 1,
+     "Export to Spreadsheet File ...", "Error when writing to file:\n\n%1", tooLarge},
+    {"netcdf", {"Export", "Station Data", "NetCDF File"}, "full.nc", 32 * 1024, 2, "DlgExportFileProperties", 1,
      "Export to netCDF File ...", "Export failed!",
      "Could not write netCDF export file... \nThe file grew larger than the system allows."},
-    {"history", {"Export", "Station History"}, "full_history.txt", 256, 0, "DlgHistoryExportProperties",
-     "Export Station History", "Error when writing to file:\n\n%1", "The file grew larger than the system allows."},
+    // Not even the file's header fits.
+    {"netcdf header", {"Export", "Station Data", "NetCDF File"}, "header.nc", 2 * 1024, 2, "DlgExportFileProperties", 1,
+     "Export to netCDF File ...", "Export failed!",
+     "Could not write netCDF export file... \nThe file grew larger than the system allows."},
+    {"history", {"Export", "Station History"}, "full_history.txt", 256, 0, "DlgHistoryExportProperties", 1,
+     "Export Station History", "Error when writing to file:\n\n%1", tooLarge},
+    // Written through the collection storage: its data file reaches the limit. The export asks
+    // again before it replaces a collection.
+    {"collection", {"Export", "Station Data", "QEL Collection"}, "full.qel", 16 * 1024, 2, "none", 2,
+     "Export to Collection", "Could not write to collection\n%1 !", tooLarge},
+    {"view", {"View", "Save View As"}, "full.xview", 1024, 0, "none", 1, "Save View",
+     "The view could not be saved to %1.", tooLarge},
+    {"picture", {"File", "Save Canvas As"}, "full.png", 16 * 1024, 0, "DlgResolution", 1, "Save Canvas as Image",
+     "A general error occurred with file:\n\n%1", tooLarge},
 };
 
 const ExportCase* caseNamed(const QString& name)
@@ -108,6 +121,18 @@ QStringList openFilesBelow(const QString& dir)
     return open;
 }
 
+// A copy of the installed MapView collection below root; its path, empty when the copy failed.
+QString copyOfMapView(const QString& source, const QString& root)
+{
+    QDirIterator folders(source, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (folders.hasNext())
+        QDir().mkpath(root + "collection/" + QDir(source).relativeFilePath(folders.next()));
+    for (const QString& name : filesBelow(source))
+        if (!QFile::copy(source + name, root + "collection/" + name))
+            return QString();
+    return root + "collection/MapView.qel";
+}
+
 } // namespace
 
 class FullDiskExports : public Journey
@@ -129,7 +154,8 @@ TEST_F(FullDiskExports, ChildRun)
 
     answerFileDialog(job[2] + c->file);
     // The older export of that name is to be replaced.
-    w->standardScripts << [](QDialog& box) { journey::clickText(box, "Yes"); };
+    for (int i = 0; i < c->questions; ++i)
+        w->standardScripts << [](QDialog& box) { journey::clickText(box, "Yes"); };
     for (int i = 0; i < c->itemChoices; ++i)
         w->dialogScripts["DlgSelectItems"] << journey::selectAll;
     w->dialogScripts[c->form] << journey::clickOk;
@@ -158,12 +184,8 @@ TEST_F(FullDiskExports, SayWhyLeaveNothingHalfWrittenAndCloseEveryFile)
         const QString root = dir + c.name + "/";
         ASSERT_TRUE(QDir().mkpath(root + "collection"));
         ASSERT_TRUE(QDir().mkpath(root + "out"));
-        QDirIterator folders(source, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (folders.hasNext())
-            QDir().mkpath(root + "collection/" + QDir(source).relativeFilePath(folders.next()));
-        for (const QString& name : filesBelow(source))
-            ASSERT_TRUE(QFile::copy(source + name, root + "collection/" + name));
-        const QString collection = root + "collection/MapView.qel";
+        const QString collection = copyOfMapView(source, root);
+        ASSERT_FALSE(collection.isEmpty());
         const QByteArray before = collectionDigest(collection);
         ASSERT_TRUE(before.startsWith("85 ")) << before.constData();
         // An older export of the same name stays as it was.
@@ -200,5 +222,58 @@ TEST_F(FullDiskExports, SayWhyLeaveNothingHalfWrittenAndCloseEveryFile)
         EXPECT_EQ(journey::readAll(root + "out/" + c.file), "an older export\n");
         // The collection is intact.
         EXPECT_EQ(collectionDigest(collection), before);
+    }
+}
+
+// Command-file lines whose file does not fit, the program run from the command line as a user
+// types it: the line fails with the reason, the run ends with 2 and the older file stays.
+TEST_F(FullDiskExports, ABatchLineThatCannotWriteItsFileSaysWhyAndEndsWithTwo)
+{
+    const struct
+    {
+        const char* name;
+        const char* line;
+        const char* file;
+        rlim_t limit;
+        const char* message;
+    } lines[] = {
+        {"picture", "export_graphics -1, full.png, 300", "full.png", 16 * 1024, "The picture could not be written."},
+        {"view", "save_view full.xview", "full.xview", 1024, "The view file could not be written."},
+    };
+    const QString source = installDir() + "data/MapView/";
+    for (const auto& c : lines) {
+        SCOPED_TRACE(c.name);
+        const QString root = dir + "batch " + c.name + "/";
+        ASSERT_TRUE(QDir().mkpath(root + "out"));
+        const QString collection = copyOfMapView(source, root);
+        ASSERT_FALSE(collection.isEmpty());
+        ASSERT_TRUE(journey::writeAll(root + "out/" + c.file, "an older export\n"));
+        const QString commands = root + "full.cmd";
+        ASSERT_TRUE(journey::writeAll(commands, ("set_base_directory " + root + "out/\nopen_collection " + collection
+                                                 + "\nload_view $FullScreenMap$\n" + c.line + "\n")
+                                                    .toUtf8()));
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", homePath());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("QELHOME");
+        program.setProcessEnvironment(env);
+        {
+            // The program inherits the limit and the ignored signal.
+            FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.isSet());
+            program.start(installDir() + "bin/quelara", {"-q", "-x", commands});
+            ASSERT_TRUE(program.waitForStarted());
+        }
+        ASSERT_TRUE(program.waitForFinished(170000));
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 2) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QStringLiteral("l: 4. Command failed: %1. %2 %3 (File too large)")
+                                        .arg(c.line, c.message, tooLarge)))
+            << errors.toStdString();
+        EXPECT_EQ(filesBelow(root + "out"), QStringList({QString::fromLatin1(c.file)}));
+        EXPECT_EQ(journey::readAll(root + "out/" + c.file), "an older export\n");
     }
 }

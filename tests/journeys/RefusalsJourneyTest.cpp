@@ -1,6 +1,6 @@
 // What the window says when it cannot do what was asked: a station that cannot be deleted while
 // another run has the collection, a password that is wrong or not given, a view whose station
-// filter belongs to another collection.
+// filter belongs to another collection, files of which none can be imported.
 
 #include "JourneyFixture.h"
 
@@ -159,4 +159,72 @@ TEST_F(Refusals, AStationFilterOfAnotherCollectionIsNotAppliedAndSaidSo)
     EXPECT_LE(pane->fontMetrics().horizontalAdvance(pane->text()), pane->contentsRect().width());
     EXPECT_TRUE(sessionLog().contains("WARNING\t" + notice)) << sessionLog().toStdString();
     saveShot(w->grab().toImage(), "journey-foreign-station-filter.png");
+}
+
+// Files of which none can be imported, chosen together in the import's file dialog: the box
+// names each with why, the first ten of a longer list.
+TEST_F(Refusals, FilesOfWhichNoneCanBeImportedAreNamedWithTheirReasons)
+{
+    ASSERT_TRUE(startProgram()) << boxesText().toStdString();
+    QDir().mkpath(dir + "in");
+    // The header names two columns, the first scan holds three values.
+    const QByteArray cut = "* Sea-Bird SBE 9 Data File:\n** Latitude: 44 30 N\n** Longitude: 63 30 W\n"
+                           "# name 0 = prDM: Pressure, Digiquartz [db]\n# name 1 = t090C: Temperature [ITS-90, deg C]\n"
+                           "*END*\n 1.0 10.0 7\n";
+    // A real file that is no Sea-Bird file.
+    const QString sample = copyOfSample("whp/btl_time_span.csv");
+    const struct
+    {
+        const char* name;
+        int made; // refused files made beside the sample
+        QStringList named;
+        const char* more;
+    } cases[] = {
+        {"a few", 1, {"btl_time_span.csv", "refused01.cnv"}, nullptr},
+        {"many", 12, {"btl_time_span.csv", "refused01.cnv", "refused09.cnv"}, "and 3 more (see Details)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList chosen {QFileInfo(sample).fileName()};
+        for (int i = 1; i <= c.made; ++i) {
+            const QString name = QStringLiteral("refused%1.cnv").arg(i, 2, 10, QLatin1Char('0'));
+            ASSERT_TRUE(journey::writeAll(dir + "in/" + name, cut));
+            chosen << name;
+        }
+        // Chosen together, as the dialog's name field takes several.
+        w->standardScripts << [this, chosen](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            ASSERT_NE(files, nullptr);
+            files->setDirectory(dir + "in");
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText("\"" + chosen.join("\" \"") + "\"");
+            journey::clickText(dialog, "Open");
+        };
+        QString box;
+        w->dialogScripts["DlgMsgBoxWithDetails"] << [&box, &c](QDialog& form) {
+            if (auto* label = form.findChild<QLabel*>("messageText"))
+                box = label->text();
+            saveShot(&form, QStringLiteral("journey-import-none-%1.png").arg(c.made));
+            journey::clickText(form, "OK");
+            return false;
+        };
+        ASSERT_TRUE(choose({"Import", "Sea-Bird CNV"}));
+        EXPECT_EQ(w->currentCollection(), nullptr);
+        // The box's own hint at the details follows.
+        const QStringList lines = box.section(QStringLiteral("\n\nClick 'Details'"), 0, 0).split('\n');
+        ASSERT_GT(lines.size(), 3) << box.toStdString();
+        // The first line as it always was, then the files.
+        EXPECT_EQ(lines.at(0), "None of the selected files can be imported.");
+        EXPECT_EQ(lines.at(2), QStringLiteral("%1 file(s) refused:").arg(chosen.size()));
+        for (const QString& named : c.named)
+            EXPECT_EQ(lines.filter(QDir::toNativeSeparators(dir + "in/" + named) + ": ").size(), 1)
+                << named.toStdString() << "\n" << box.toStdString();
+        EXPECT_TRUE(box.contains(": The header names 2 columns, but the first scan (line=7) holds 3 values. "
+                                 "File discarded."))
+            << box.toStdString();
+        EXPECT_EQ(lines.size(), 3 + std::min<int>(chosen.size(), 10) + (c.more ? 1 : 0)) << box.toStdString();
+        if (c.more)
+            EXPECT_EQ(lines.last(), QStringLiteral("\t") + c.more);
+    }
 }

@@ -1,5 +1,6 @@
 #include "CodeListConversion.h"
 
+#include "util/RSaveFile.h"
 #include "util/TextDecoding.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -287,8 +287,7 @@ QByteArray sdnSettings(const QByteArray& p06, const QList<QByteArray>& p01Vocabu
 bool writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return RSaveFile::writeFile(path, bytes);
 }
 
 bool convertAll(const QString& sharedDataDir, const QString& importDir, QStringList& report)

@@ -2,11 +2,11 @@
 
 #include "gobjects/RContour.h"
 #include "gobjects/RSegmentedPolygon.h"
+#include "util/RSaveFile.h"
 
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <netcdf.h>
@@ -806,8 +806,7 @@ bool writeElevationNetCdf(const QString& path, const Grid& grid, QString& error)
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return RSaveFile::writeFile(path, bytes);
 }
 
 } // namespace MapResourceConversion

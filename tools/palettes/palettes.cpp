@@ -3,9 +3,10 @@
 //     palettes <colour-map folder> <palettes folder> <documentation folder>
 #include "PaletteConversion.h"
 
+#include "util/RSaveFile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 #include <cstdio>
@@ -33,12 +34,6 @@ int fail(const QString& message)
     return 1;
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -64,8 +59,8 @@ int main(int argc, char** argv)
         if (rows.empty())
             return fail(table.fileName() + ": " + error);
         const QString name = QString::fromLatin1(p.name) + ".pal";
-        if (!writeFile(target + name, paletteFileText(paletteColours(rows))))
-            return fail("cannot write " + target + name);
+        if (!RSaveFile::writeFile(target + name, paletteFileText(paletteColours(rows)), &error))
+            return fail("cannot write " + target + name + ": " + error);
         list += name.toUtf8() + "\t" + p.origin + ", " + p.table + " (" + QByteArray::number(int(rows.size()))
             + " colours)\n";
     }
@@ -74,11 +69,13 @@ int main(int argc, char** argv)
         QFile file(source + l.source);
         if (!file.open(QIODevice::ReadOnly))
             return fail("cannot read " + file.fileName());
-        if (!writeFile(doc + l.target, file.readAll()))
-            return fail("cannot write " + doc + l.target);
+        QString error;
+        if (!RSaveFile::writeFile(doc + l.target, file.readAll(), &error))
+            return fail("cannot write " + doc + l.target + ": " + error);
         list += QByteArray(l.target) + "\t" + l.terms + "\n";
     }
-    if (!writeFile(doc + "SOURCES.txt", list))
-        return fail("cannot write " + doc + "SOURCES.txt");
+    QString error;
+    if (!RSaveFile::writeFile(doc + "SOURCES.txt", list, &error))
+        return fail("cannot write " + doc + "SOURCES.txt: " + error);
     return 0;
 }
