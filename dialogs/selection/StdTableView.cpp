@@ -54,13 +54,14 @@ protected:
 
 private:
     // Whether the ten digits advance alike in the font the header measures with (bold, as Qt's
-    // header does); a change of font measures anew.
+    // header does); a change of font or style measures anew.
     bool evenDigits() const
     {
         QFont measured = font();
         measured.setBold(true);
-        if (measured != measuredFont) {
+        if (measured != measuredFont || style() != measuredStyle) {
             measuredFont = measured;
+            measuredStyle = style();
             sizes.clear();
             const QFontMetrics metrics(measured);
             const int advance = metrics.horizontalAdvance(QLatin1Char('0'));
@@ -72,6 +73,7 @@ private:
     }
 
     mutable QFont measuredFont;
+    mutable const QStyle* measuredStyle = nullptr;
     mutable bool even = false;
     mutable std::vector<QSize> sizes;
 };
