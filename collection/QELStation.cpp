@@ -8,6 +8,7 @@
 #include "util/GeoHelpers.h"
 #include "util/Formatting.h"
 
+#include <QStringBuilder>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -612,8 +613,9 @@ QString QELStation::metaStringStationType(char* flagOut) const
 
 QString QELStation::metaName() const
 {
-    return QStringLiteral("%1 (%2)").arg(d->metaStringValue(QELVariable::STATIONID, nullptr, -1),
-                                         metaStringStationType());
+    // Built in one piece: the table of stations under the mouse makes one a row.
+    return d->metaStringValue(QELVariable::STATIONID, nullptr, -1) % QLatin1String(" (") % metaStringStationType()
+        % QLatin1Char(')');
 }
 
 QString QELStation::metaFullName() const
@@ -669,7 +671,7 @@ QString QELStation::metaStringPosition(int decimals, char* lonFlag, char* latFla
     const QString lonText
         = lon == miss ? QStringLiteral(" ") : lonLabel(lon, 0, places(QELVariable::LONGITUDEID), true);
     const QString latText = lat == miss ? QStringLiteral(" ") : latLabel(lat, 0, places(QELVariable::LATITUDEID));
-    return lonText + QStringLiteral(" / ") + latText;
+    return lonText % QLatin1String(" / ") % latText;
 }
 
 QString QELStation::metaStringPrimVarRange(char* minFlag, char* maxFlag) const
@@ -682,7 +684,7 @@ QString QELStation::metaStringPrimVarRange(char* minFlag, char* maxFlag) const
     };
     const double low = d->metaValue(metaVarOfType(QELVariable::METAPRIMVARMIN), minFlag);
     const double high = d->metaValue(metaVarOfType(QELVariable::METAPRIMVARMAX), maxFlag);
-    return QLatin1Char('[') + text(low) + QStringLiteral(", ") + text(high) + QLatin1Char(']');
+    return QLatin1Char('[') % text(low) % QLatin1String(", ") % text(high) % QLatin1Char(']');
 }
 
 QString QELStation::identifierHeaderString(bool withNumber, bool bracketed) const

@@ -399,11 +399,52 @@ bool validateTime(double& hour, double& minute, double& seconds, int& dayCarry)
     return carryTime(hour, minute, seconds, dayCarry);
 }
 
+namespace {
+
+// Digits of value at pos, zero-padded to width ("%0*d"; a sign counts in the width); the end.
+int putPadded(char* text, int pos, int value, int width)
+{
+    char digits[12];
+    int n = 0;
+    unsigned int rest = value < 0 ? 0u - static_cast<unsigned int>(value) : static_cast<unsigned int>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    if (value < 0) {
+        text[pos++] = '-';
+        --width;
+    }
+    for (int k = n; k < width; ++k)
+        text[pos++] = '0';
+    while (n > 0)
+        text[pos++] = digits[--n];
+    return pos;
+}
+
+} // namespace
+
 QString dateString(QEL::DateFormat format, double year, double month, double day)
 {
     const bool hasYear = year != QEL::missDOUBLE && fitsInt(year);
     const bool hasMonth = month >= 1.0 && month <= 12.0;
     const bool hasDay = day >= 1.0 && day <= 31.0;
+    // The layout of the tables and file names, made without the texts of the other layouts.
+    if (format == QEL::IsoDate) {
+        if (!hasYear)
+            return QString();
+        char text[24];
+        int n = putPadded(text, 0, static_cast<int>(std::trunc(year)), 4);
+        if (hasMonth) {
+            text[n++] = '-';
+            n = putPadded(text, n, static_cast<int>(std::trunc(month)), 2);
+            if (hasDay) {
+                text[n++] = '-';
+                n = putPadded(text, n, static_cast<int>(std::trunc(day)), 2);
+            }
+        }
+        return QString::fromLatin1(text, n);
+    }
     const int monthIndex = hasMonth ? static_cast<int>(std::trunc(month)) - 1 : 0;
 
     const QString y = hasYear ? QString::asprintf("%04d", static_cast<int>(std::trunc(year))) : QStringLiteral("    ");

@@ -6,6 +6,7 @@
 
 #include <QChar>
 #include <QRegularExpression>
+#include <QStringBuilder>
 
 #include <algorithm>
 #include <cmath>
@@ -86,7 +87,41 @@ QString degreeMark(int style)
 
 QString absLabelNumber(double value, int decimals)
 {
-    return QString::number(myround(std::fabs(value), decimals), 'g', 6);
+    const double rounded = myround(std::fabs(value), decimals);
+    // Below 1000 with at most three decimals, six significant digits show the value on its grid
+    // exactly: its digits are written here, without a general conversion.
+    if (decimals >= 0 && decimals <= 3 && rounded < 1000) {
+        static const double scales[] = {1, 10, 100, 1000};
+        const double scale = scales[decimals];
+        const double units = std::round(rounded * scale);
+        // Off its grid by a rounding error only; a value that rounds to none must be none.
+        if (units == 0 ? rounded == 0 : std::fabs(rounded * scale - units) < 1e-6) {
+            auto steps = static_cast<int>(units);
+            char digits[16];
+            int n = 0;
+            int fraction = decimals;
+            // Trailing zeros of the fraction are not shown.
+            while (fraction > 0 && steps % 10 == 0) {
+                steps /= 10;
+                --fraction;
+            }
+            for (int k = 0; k < fraction; ++k) {
+                digits[n++] = static_cast<char>('0' + steps % 10);
+                steps /= 10;
+            }
+            if (fraction > 0)
+                digits[n++] = '.';
+            do {
+                digits[n++] = static_cast<char>('0' + steps % 10);
+                steps /= 10;
+            } while (steps > 0);
+            char text[16];
+            for (int k = 0; k < n; ++k)
+                text[k] = digits[n - 1 - k];
+            return QString::fromLatin1(text, n);
+        }
+    }
+    return QString::number(rounded, 'g', 6);
 }
 
 // Start of the field after the separator at pos: one blank after it is skipped.
@@ -396,7 +431,7 @@ QString latLabel(double value, int style, int decimals)
         return QString();
     if (value == 0)
         return QStringLiteral("EQ");
-    return absLabelNumber(value, decimals) + degreeMark(style) + (value > 0 ? QLatin1Char('N') : QLatin1Char('S'));
+    return absLabelNumber(value, decimals) % degreeMark(style) % (value > 0 ? QLatin1Char('N') : QLatin1Char('S'));
 }
 
 QString lonLabel(double value, int style, int decimals, bool fold)

@@ -8,17 +8,75 @@
 #include "util/host/RMainWindowServices.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace {
 
 // The size of the form before the width rule.
 constexpr int formWidth = 600;
 constexpr int formHeight = 300;
+
+// The row numbers' header. Qt measures a label for each of the first and last hundred rows; with
+// digits of one width in the header's font, labels of as many digits measure alike, so one of each
+// length is measured.
+class RowNumberHeader : public QHeaderView
+{
+public:
+    // As the table view makes its own.
+    explicit RowNumberHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        const QVariant label = model() ? model()->headerData(logicalIndex, orientation()) : QVariant();
+        bool number = false;
+        const int row = label.toInt(&number);
+        if (!number || row < 0 || label.type() != QVariant::Int || !evenDigits())
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+        const int length = QString::number(row).size();
+        if (length >= int(sizes.size()))
+            sizes.resize(size_t(length) + 1);
+        if (!sizes[size_t(length)].isValid())
+            sizes[size_t(length)] = QHeaderView::sectionSizeFromContents(logicalIndex);
+        return sizes[size_t(length)];
+    }
+
+private:
+    // Whether the ten digits advance alike in the font the header measures with (bold, as Qt's
+    // header does); a change of font or style measures anew.
+    bool evenDigits() const
+    {
+        QFont measured = font();
+        measured.setBold(true);
+        if (measured != measuredFont || style() != measuredStyle) {
+            measuredFont = measured;
+            measuredStyle = style();
+            sizes.clear();
+            const QFontMetrics metrics(measured);
+            const int advance = metrics.horizontalAdvance(QLatin1Char('0'));
+            even = true;
+            for (char digit = '1'; digit <= '9'; ++digit)
+                even = even && metrics.horizontalAdvance(QLatin1Char(digit)) == advance;
+        }
+        return even;
+    }
+
+    mutable QFont measuredFont;
+    mutable const QStyle* measuredStyle = nullptr;
+    mutable bool even = false;
+    mutable std::vector<QSize> sizes;
+};
 
 } // namespace
 
@@ -84,6 +142,7 @@ StdTableView::StdTableView(RDialog* dialog, int rows, const QStringList& headers
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setVerticalHeader(new RowNumberHeader(table));
     layout->addWidget(table);
     const ButtonRow row = okCancelRow(dialog);
     ok = row.ok;
@@ -98,9 +157,9 @@ StdTableView::StdTableView(RDialog* dialog, int rows, const QStringList& headers
     QWidget::setTabOrder(ok, cancel);
 
     model = new StdTableModel(rows, headers, dialog);
-    selection = new QItemSelectionModel(model, dialog);
     table->setModel(model);
-    table->setSelectionModel(selection);
+    // The view's own, made with the model and deleted with the view.
+    selection = table->selectionModel();
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->horizontalHeader()->setStretchLastSection(true);
 }

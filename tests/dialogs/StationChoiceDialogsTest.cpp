@@ -13,6 +13,7 @@
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
 #include "collops/RStationFilter.h"
+#include "util/Formatting.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -144,6 +146,102 @@ TEST(StationChoiceDialogs, TwoStationsAtOnePositionGiveTwoRows)
     v.map->selectStation(QPoint(v.map->validStations.px[0], v.map->validStations.py[0]), true);
     EXPECT_EQ(v.window.chooserCandidates, 2);
     EXPECT_EQ(v.view.currentStation, 1);
+}
+
+// Many stations at one pixel, with positions on both sides of the equator and the date line,
+// dates with missing parts and years of any width: every row of the chooser, opened by the
+// map's Shift-click, shows its station's texts as the general conversions write them.
+TEST(StationChoiceDialogs, EveryCandidateRowShowsItsStation)
+{
+    const double miss = QEL::missDOUBLE;
+    std::vector<maptest::StoredStation> stations;
+    const double years[] = {2005, 85, -5, 12345, miss};
+    const double months[] = {6, 12, miss, 1};
+    const double days[] = {15, 1, 31, miss, 9};
+    const char* types[] = {"B", "c", "X", "Y", ""};
+    for (int k = 0; k < 150; ++k) {
+        const double lon = -179.9995 + k * 2.4137;
+        const double lat = k % 7 == 0 ? 0.0 : -89.5 + k * 1.19931;
+        maptest::StoredStation s = station(k % 3 ? "AT1" : "OTHER", QByteArray::number(k * 7).constData(), lon, lat,
+                                           years[k % 5], months[k % 4], days[k % 5], types[k % 5]);
+        stations.push_back(s);
+    }
+    MapView v(stations);
+    for (int k = 0; k < int(stations.size()); ++k) {
+        v.map->validStations.append(k);
+        v.map->validStations.px.last() = 300;
+        v.map->validStations.py.last() = 200;
+    }
+    v.window.chooserRow = 0;
+    v.map->selectStation(QPoint(300, 200), true);
+    ASSERT_EQ(v.window.chooserRows.size(), int(stations.size()));
+
+    const QString deg = QString(QChar(0x00B0));
+    const auto number = [](double x) { return QString::number(myround(std::fabs(x), 3), 'g', 6); };
+    RStation read(&v.data.collection, 10);
+    for (int row = 0; row < v.window.chooserRows.size(); ++row) {
+        ASSERT_EQ(read.readMetaData(row), QEL::NoErr);
+        double lon = read.metaLongitude();
+        if (lon > 180)
+            lon -= 360;
+        else if (lon < -180)
+            lon += 360;
+        const double lat = read.metaLatitude();
+        const double year = read.metaValue(int(QELVariable::YEARID));
+        const double month = read.metaValue(int(QELVariable::MONTHID));
+        const double day = read.metaValue(int(QELVariable::DAYID));
+        QString date;
+        if (year != miss) {
+            date = QString::asprintf("%04d", int(year));
+            if (month >= 1 && month <= 12) {
+                date += QString::asprintf("-%02d", int(month));
+                if (day >= 1 && day <= 31)
+                    date += QString::asprintf("-%02d", int(day));
+            }
+        }
+        const QString lonText = number(lon) + deg + (lon > 0 ? "E" : lon < 0 ? "W" : "");
+        const QString latText = lat == 0 ? QString("EQ") : number(lat) + deg + (lat > 0 ? "N" : "S");
+        const QString type = QString(types[row % 5]).toUpper();
+        const QStringList expected = {QString::number(row + 1),
+                                      row % 3 ? "AT1" : "OTHER",
+                                      QStringLiteral("%1 (%2)").arg(row * 7).arg(type == "Y" ? "" : type),
+                                      date,
+                                      lonText + " / " + latText,
+                                      QString::number(read.sampleCount()),
+                                      read.metaStringPrimVarRange()};
+        EXPECT_EQ(v.window.chooserRows.at(row), expected) << row;
+    }
+}
+
+// The row numbers' header is as wide and high as the one the table view makes itself, for one,
+// two and three digits.
+TEST(StationChoiceDialogs, TheRowHeaderMeasuresAsTheViewsOwn)
+{
+    MapView v(twoAtOnePosition());
+    v.capture();
+    ASSERT_EQ(v.map->validStations.size(), 3);
+    QWidget main;
+    main.resize(1400, 800);
+    for (int n : {2, 9, 10, 99, 100, 499}) {
+        QVector<int> candidates;
+        for (int k = 0; k < n; ++k)
+            candidates << k % 3;
+        int choice = -1;
+        DlgMultiStatSelect dialog(&main, v.map, &candidates, &choice);
+        QTableView* table = tableOf(dialog);
+        QTableView plain;
+        plain.setFont(table->font());
+        plain.setModel(table->model());
+        EXPECT_EQ(table->verticalHeader()->sizeHint(), plain.verticalHeader()->sizeHint()) << n;
+        EXPECT_TRUE(table->verticalHeader()->sectionsClickable());
+        EXPECT_TRUE(table->verticalHeader()->highlightSections());
+        dialog.show();
+        plain.show();
+        EXPECT_EQ(table->verticalHeader()->width(), plain.verticalHeader()->width()) << n;
+        if (n == 499) {
+            EXPECT_TRUE(saveShot(dialog, "DlgMultiStatSelect499.png"));
+        }
+    }
 }
 
 // Cancel leaves the result and the collection's work station, which holds the current station,

@@ -1,9 +1,11 @@
 #include "util/GeoHelpers.h"
 
+#include "util/Formatting.h"
 #include "util/QEL.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -261,6 +263,42 @@ TEST(GeoHelpers, Labels)
     };
     for (const auto& c : lonCases)
         EXPECT_EQ(lonLabel(c.value, c.style, c.decimals, c.fold), c.expected) << c.value;
+}
+
+// The position labels give the digits the general conversion of six significant digits gives,
+// over every value of the grids that tables and axes show and values between them.
+TEST(GeoHelpers, PositionLabelsKeepTheirDigits)
+{
+    const auto reference = [](double value, int decimals) {
+        return QString::number(myround(std::fabs(value), decimals), 'g', 6);
+    };
+    std::vector<double> values = {0.0, -0.0, 1e-9, 0.0004999, 0.0005, 999.9994, 999.9995, 1000, 12345.678, 1e7,
+                                  -1e-300, 89.9999, 179.99951, 360.0001};
+    for (int m = 0; m <= 360000; ++m) {
+        values.push_back(m / 1000.0);
+        values.push_back(-m / 1000.0);
+        values.push_back(m / 1000.0 + 0.00049);
+        values.push_back(m * 0.001 - 0.0004);
+        values.push_back(-30 + (m % 600) * 0.1);
+    }
+    int differing = 0;
+    for (int decimals : {-1, 0, 1, 2, 3, 4, 6}) {
+        for (double v : values) {
+            const QString sign = v > 0 ? "N" : "S";
+            const QString lat = v == 0 ? QString("EQ") : reference(v, decimals) + deg + sign;
+            QString lon = reference(v, decimals) + deg;
+            if (v > 0)
+                lon += 'E';
+            else if (v < 0)
+                lon += 'W';
+            if (latLabel(v, 0, decimals) != lat || lonLabel(v, 0, decimals, false) != lon) {
+                if (++differing <= 5)
+                    ADD_FAILURE() << v << " with " << decimals << " decimals: " << lonLabel(v, 0, decimals, false).toStdString()
+                                  << " against " << lon.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(GeoHelpers, TileList)

@@ -51,6 +51,13 @@ public:
             // As the user: the row clicked, then OK.
             auto* table = chooser->findChild<QTableView*>("table");
             chooserCandidates = table->model()->rowCount();
+            chooserRows.clear();
+            for (int row = 0; row < chooserCandidates; ++row) {
+                QStringList texts;
+                for (int c = 0; c < table->model()->columnCount(); ++c)
+                    texts << table->model()->index(row, c).data().toString();
+                chooserRows << texts;
+            }
             table->setCurrentIndex(table->model()->index(chooserRow, 0));
             clickButton(*chooser, "PB_OK");
             return chooser->result() == QDialog::Accepted;
@@ -80,6 +87,8 @@ public:
     int integerAnswer = 1;
     int chooserRow = 0;
     int chooserCandidates = 0;
+    // The chooser's rows as it showed them.
+    QList<QStringList> chooserRows;
     // Source, coordinates, separator, labels, metadata, missing Z, gridding as the dialog got them.
     std::vector<int> presets;
     bool copyAccepted = true;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -352,6 +353,28 @@ TEST(Calendar, DateAndTimeTexts)
     EXPECT_EQ(dateString(QEL::IsoDate, 2020, MI, 7), "2020");
     EXPECT_EQ(dateString(QEL::IsoDate, 2020, 3, 7), "2020-03-07");
     EXPECT_EQ(dateString(QEL::IsoDate, INT_MIN, 3, 7), "");
+
+    // The ISO layout as the general one writes it, over years of any sign and width and parts
+    // outside their ranges.
+    const auto isoReference = [](double year, double month, double day) {
+        if (year == QEL::missDOUBLE || !std::isfinite(year) || year <= double(INT_MIN) - 1.0
+            || year >= double(INT_MAX) + 1.0)
+            return QString();
+        QString text = QString::asprintf("%04d", static_cast<int>(std::trunc(year)));
+        if (month >= 1.0 && month <= 12.0) {
+            text += QString::asprintf("-%02d", static_cast<int>(std::trunc(month)));
+            if (day >= 1.0 && day <= 31.0)
+                text += QString::asprintf("-%02d", static_cast<int>(std::trunc(day)));
+        }
+        return text;
+    };
+    const double years[] = {2020, 0, 5, -5, -1234, -12345, 99999, 123456789, 1999.99, -0.5, INT_MAX, INT_MIN,
+                            double(INT_MAX) + 0.5, double(INT_MIN) - 0.5, M, 1e12};
+    const double parts[] = {M, 0, 0.99, 1, 1.5, 9, 10, 12, 12.9, 13, 28, 31, 31.5, 32, -1};
+    for (double y : years)
+        for (double mo : parts)
+            for (double d : parts)
+                EXPECT_EQ(dateString(QEL::IsoDate, y, mo, d), isoReference(y, mo, d)) << y << " " << mo << " " << d;
 
     struct
     {
