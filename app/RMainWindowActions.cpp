@@ -14,10 +14,10 @@ QAction* RMainWindow::action(int id) const
 
 QAction* RMainWindow::newAction(int id, const QString& text, const QString& statusTip)
 {
-    if (id < 0 || id >= actionSlots)
+    if (id < 0 || id >= Commands::slotCount)
         return nullptr;
-    if (actionTable.size() < actionSlots)
-        actionTable.resize(actionSlots);
+    if (actionTable.size() < Commands::slotCount)
+        actionTable.resize(Commands::slotCount);
     // Deleting the old action takes it out of every menu and widget that showed it.
     delete actionTable[id];
     actionTable[id] = nullptr;
@@ -436,7 +436,7 @@ constexpr int boldIds[] = {380, 294, 59, 224, 414, 261, 61, 56, 800, 185};
 
 void RMainWindow::createActions()
 {
-    actionTable.fill(nullptr, actionSlots);
+    actionTable.fill(nullptr, Commands::slotCount);
     for (const ActionRow& row : actionRows) {
         QString text = QString::fromUtf8(row.text);
         if (row.ending == Dialog)
@@ -444,7 +444,7 @@ void RMainWindow::createActions()
         newAction(row.id, text, keySequences(row.id), QString::fromUtf8(row.statusTip));
     }
     // Their texts come with the recent-files menu.
-    for (int id = 600; id < 620; ++id)
+    for (int id = Commands::recentFiles.first; id <= Commands::recentFiles.last; ++id)
         newAction(id, QString(), QKeySequence(), QStringLiteral("Opens the selected QEL collection or netCDF file."),
                   Qt::WindowShortcut);
     for (int id : boldIds) {

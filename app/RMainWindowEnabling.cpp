@@ -43,13 +43,13 @@ States::States()
 
 void States::enable(int id, bool on)
 {
-    if (id >= 0 && id < idCount)
+    if (id >= 0 && id < Commands::slotCount)
         enabledIds[id] = on ? 1 : 0;
 }
 
 void States::show(int id, bool on)
 {
-    if (id >= 0 && id < idCount)
+    if (id >= 0 && id < Commands::slotCount)
         visibleIds[id] = on ? 1 : 0;
 }
 
@@ -75,12 +75,12 @@ void States::setStatusTip(int id, const QString& tip)
 
 int States::enabled(int id) const
 {
-    return id >= 0 && id < idCount ? enabledIds[id] : -1;
+    return id >= 0 && id < Commands::slotCount ? enabledIds[id] : -1;
 }
 
 int States::visible(int id) const
 {
-    return id >= 0 && id < idCount ? visibleIds[id] : -1;
+    return id >= 0 && id < Commands::slotCount ? visibleIds[id] : -1;
 }
 
 const QString* States::text(int id) const
@@ -592,7 +592,7 @@ void RMainWindow::applyActionStates(const ActionEnabling::States& states)
                     if (!a->isSeparator())
                         a->setEnabled(states.undoRedoMenus == 1);
     }
-    const int n = std::min(int(actionTable.size()), ActionEnabling::idCount);
+    const int n = std::min(int(actionTable.size()), Commands::slotCount);
     for (int id = 0; id < n; ++id) {
         QAction* a = actionTable[id];
         if (!a)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/RCommandCatalogue.h"
+
 #include <QString>
 #include <QVector>
 
@@ -11,8 +13,6 @@
 // result; tests give their own snapshots.
 namespace ActionEnabling {
 
-// The number of command ids, as the main window's action table.
-constexpr int idCount = 900;
 // The id of the section coordinate variable of a data window's axis.
 constexpr int sectionCoordinateId = 200000;
 
@@ -145,8 +145,8 @@ public:
     int undoRedoMenus = -1;
 
 private:
-    std::array<signed char, idCount> enabledIds;
-    std::array<signed char, idCount> visibleIds;
+    std::array<signed char, Commands::slotCount> enabledIds;
+    std::array<signed char, Commands::slotCount> visibleIds;
     struct Text
     {
         int id;

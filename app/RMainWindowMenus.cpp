@@ -436,18 +436,18 @@ void RMainWindow::setMenuWinPr()
             a = newAction(id, text + ellipsis, QKeySequence(), windowPropertiesTip, Qt::WindowShortcut);
         m->addAction(a);
     };
-    entry(700, QStringLiteral("Map"));
+    entry(Commands::windowProperties.first, QStringLiteral("Map"));
     RView* view = currentView();
     const int n = view ? std::min(view->dataWinCount(RDataWindow::AnyScope), windowsInMenus) : 0;
     for (int i = 0; i < n; ++i)
-        entry(701 + i, QStringLiteral("Window %1").arg(i + 1));
+        entry(Commands::windowProperties.first + 1 + i, QStringLiteral("Window %1").arg(i + 1));
 }
 
 void RMainWindow::setMenuGotoViews()
 {
-    // One entry per view tab from two tabs on, at most 30 (ids 510 to 539).
-    constexpr int firstId = 510;
-    constexpr int viewsMax = 30;
+    // One entry per view tab from two tabs on, one per id of the range.
+    constexpr int firstId = Commands::viewTabs.first;
+    constexpr int viewsMax = Commands::viewTabs.last - firstId + 1;
     RMenu* m = menu(37);
     if (!m)
         return;

@@ -224,7 +224,7 @@ TEST_F(SweepTest, EveryEnabledCommandInFourStates)
         const QString path = s.state == NoCollection ? QString() : copyOfInstalled("MapView", folder);
         ASSERT_TRUE(establish(w, s.state, path));
         QList<int> enabled;
-        for (int id = 0; id < RMainWindow::actionSlots; ++id)
+        for (int id = 0; id < Commands::slotCount; ++id)
             if (QAction* a = w->action(id); a && a->isEnabled())
                 enabled << id;
         ASSERT_FALSE(enabled.isEmpty());
