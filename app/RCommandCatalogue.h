@@ -1,8 +1,14 @@
 #pragma once
 
-// The main window's commands: the id of every command and the id ranges the dispatcher takes
-// before its table. The ids travel as the actions' data and as the command ids the views and the
-// batch runs pass; they keep their numbers.
+// The main window's commands: the id of every command, the id ranges the dispatcher takes before
+// its table, and one row per command telling what its action shows. The ids travel as the
+// actions' data and as the command ids the views and the batch runs pass; they keep their numbers.
+
+#include <QKeySequence>
+#include <QList>
+#include <QString>
+
+#include <vector>
 
 enum class CommandId : int {
     // File
@@ -280,5 +286,56 @@ constexpr bool isSingleId(int id)
 {
     return id >= 1 && id < slotCount && !inRange(id);
 }
+
+// A key of an action: a standard key of the platform or a key code with its modifiers (not a text,
+// whose parsing with the translated modifier names took a fifth of the actions' making).
+struct Key
+{
+    enum Kind { None, Standard, Code } kind = None;
+    int value = 0;
+};
+// At most three keys; the primary key first.
+struct Keys
+{
+    Key list[3];
+};
+
+// Commands that open a dialog first show U+2026 after their text.
+enum Ending { Direct, Dialog };
+
+enum Flag : unsigned {
+    Plain = 0,
+    Bold = 1,
+    // The action exists, but its id has no row in the dispatcher's table.
+    NoOperation = 2,
+    // No enabling rule switches it.
+    AlwaysEnabled = 4,
+    // In no menu and no context menu: a batch run, a key or a button reaches it, or nothing does.
+    NoMenu = 8,
+};
+
+// One command: its action's text without the ending, status tip and keys (the primary key first;
+// several commands share a key, and the enabling rules and the key-release handling keep them
+// apart).
+struct Row
+{
+    CommandId id;
+    const char* text;
+    Ending ending;
+    const char* statusTip;
+    Keys keys = {};
+    unsigned flags = Plain;
+};
+
+// Every command whose action is made at start, grouped as its ids group.
+const std::vector<Row>& rows();
+// Null for an id without a row.
+const Row* row(CommandId id);
+// The ids of the rows from first to last, in id order.
+std::vector<CommandId> idsBetween(CommandId first, CommandId last);
+// The text with its ending.
+QString text(const Row& row);
+// A standard key the platform does not bind is left out.
+QList<QKeySequence> keySequences(const Row& row);
 
 } // namespace Commands

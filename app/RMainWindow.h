@@ -422,6 +422,7 @@ public:
     // is its id.
     // Null for an id without an action and for an id outside the table.
     QAction* action(int id) const;
+    QAction* action(CommandId id) const { return action(int(id)); }
     // Makes the action of id, replacing (and so removing from its menus) the one it had; null
     // for an id outside the table. Every action triggers processMenuAction.
     QAction* newAction(int id, const QString& text, const QString& statusTip);
