@@ -438,8 +438,8 @@ public:
     // collection manager when it needs them, so that a command closing or replacing them leaves
     // nothing stale behind. An empty handler removes the row; an id a range takes, 0 and ids outside the slots are ignored.
     using CommandHandler = std::function<void()>;
-    void setCommandHandler(int id, CommandHandler handler);
-    bool hasCommandHandler(int id) const { return commands.contains(id); }
+    void setCommandHandler(CommandId id, CommandHandler handler);
+    bool hasCommandHandler(CommandId id) const { return commands.contains(int(id)); }
     // The rows of the table whose operations exist.
     void createCommandTable();
     // Set by the plus view button; the layout templates read it; every single-id command clears it.

@@ -28,14 +28,14 @@ void RMainWindow::processMenuAction()
         processMenuID(a->data().toInt());
 }
 
-void RMainWindow::setCommandHandler(int id, CommandHandler handler)
+void RMainWindow::setCommandHandler(CommandId id, CommandHandler handler)
 {
-    if (!Commands::isSingleId(id))
+    if (!Commands::isSingleId(int(id)))
         return;
     if (handler)
-        commands.insert(id, std::move(handler));
+        commands.insert(int(id), std::move(handler));
     else
-        commands.remove(id);
+        commands.remove(int(id));
 }
 
 void RMainWindow::setCurrentVariable(const RVarIdentifier& variable)

@@ -555,7 +555,7 @@ TEST_F(MenuWindowTest, DeleteKeyRunsTheOneEnabledAction)
     w->show();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    for (int id : {222, 264, 343})
+    for (CommandId id : {CommandId::RemoveFromPickList, CommandId::DeleteObject, CommandId::DeleteWindow})
         w->setCommandHandler(id, {});
 
     struct Row
@@ -612,7 +612,9 @@ TEST_F(MenuWindowTest, SharedKeyRunsOneCommandPerPress)
     w->show();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    for (int id : {56, 61, 261, 380, 338, 341, 356})
+    for (CommandId id : {CommandId::DataVariableProperties, CommandId::MetaVariableProperties,
+                         CommandId::ObjectProperties, CommandId::CurrentWindowProperties, CommandId::FullRange,
+                         CommandId::FullRangeAllWindows, CommandId::FullDomain})
         w->setCommandHandler(id, {});
     RCanvas* canvas = w->canvasWidget();
 

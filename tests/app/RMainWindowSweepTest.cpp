@@ -233,7 +233,7 @@ TEST_F(SweepTest, EveryEnabledCommandInFourStates)
             QAction* a = w->action(id);
             if (!a || !a->isEnabled())
                 continue;
-            if (id >= 1 && id <= 800 && !inRange(id) && !w->hasCommandHandler(id) && !withoutRow.count(id))
+            if (id >= 1 && id <= 800 && !inRange(id) && !w->hasCommandHandler(CommandId(id)) && !withoutRow.count(id))
                 rowless << QStringLiteral("%1 %2").arg(id).arg(a->text());
             runningCommand = id;
             a->trigger();
