@@ -618,7 +618,7 @@ protected:
     // Escape for the canvas tools, and the shared shortcuts Alt+P and Ctrl+F.
     void keyReleaseEvent(QKeyEvent* event) override;
     // The command of the id when its action is enabled.
-    void runIfEnabled(int id);
+    void runIfEnabled(CommandId id);
 
 public:
     // ---- dock windows (RDockWidgetHost.cpp, RMainWindowCommandsDocks.cpp) ----
