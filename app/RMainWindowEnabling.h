@@ -130,12 +130,13 @@ class States
 {
 public:
     States();
-    void enable(int id, bool on);
-    void show(int id, bool on);
-    void setText(int id, const QString& text);
-    void setStatusTip(int id, const QString& tip);
-    // -1 left as it was, else 0 or 1.
+    void enable(CommandId id, bool on);
+    void show(CommandId id, bool on);
+    void setText(CommandId id, const QString& text);
+    void setStatusTip(CommandId id, const QString& tip);
+    // -1 left as it was, else 0 or 1; an id outside the slots is left as it was.
     int enabled(int id) const;
+    int enabled(CommandId id) const { return enabled(int(id)); }
     int visible(int id) const;
     // Null when not set.
     const QString* text(int id) const;
