@@ -39,7 +39,7 @@ void addHelpCommands(RMainWindow& w)
         RView* view = w.currentView();
         if (!view)
             return;
-        const QString scene = view->exportWindowData(162, currentWindowId(w), false);
+        const QString scene = view->exportWindowData(int(CommandId::View3D), currentWindowId(w), false);
         if (!scene.isEmpty())
             w.spawn3DViewer(scene);
     });

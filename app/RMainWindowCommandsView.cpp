@@ -63,13 +63,14 @@ void generalSettings(RMainWindow& w)
 }
 
 // A layout template as a new view (with the plus mark) or in the current view.
-void applyLayoutTemplate(RMainWindow& w, int id)
+void applyLayoutTemplate(RMainWindow& w, CommandId id)
 {
     RCollectionManager* manager = w.collectionManager();
     RView* view = w.currentView();
     if (!manager || !view)
         return;
-    const QString name = RViewDoc::viewTemplateName(RViewDoc::ViewTemplateID(id - 79));
+    const QString name
+        = RViewDoc::viewTemplateName(RViewDoc::ViewTemplateID(int(id) - int(CommandId::LayoutFullScreenMap)));
     const QString specification = QStringLiteral("$%1$").arg(name);
     if (w.plusMark() == 1) {
         manager->appendView(specification, name, false);
@@ -139,7 +140,7 @@ void addViewCommands(RMainWindow& w)
                         }));
     w.setCommandHandler(CommandId::Settings, [&w] { generalSettings(w); });
     for (CommandId id : Commands::idsBetween(CommandId::LayoutFullScreenMap, CommandId::LayoutFromViewFile))
-        w.setCommandHandler(id, [&w, id] { applyLayoutTemplate(w, int(id)); });
+        w.setCommandHandler(id, [&w, id] { applyLayoutTemplate(w, id); });
     w.setCommandHandler(CommandId::EditPickList, onView(w, [&w](RView* view) {
                             if (w.pickListEditorDlg(w.currentCollection()))
                                 view->addUndoStep(QStringLiteral("Edit Pick List"));

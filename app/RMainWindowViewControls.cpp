@@ -137,9 +137,9 @@ void RMainWindow::onGridButtonClicked()
         return;
     const AppStatus& status = *AppStatus::instance();
     if (status == AppStatus::LayoutMode)
-        processMenuID(366);
+        processMenuID(int(CommandId::AcceptLayout));
     else if (status == AppStatus::Ready)
-        processMenuID(57);
+        processMenuID(int(CommandId::WindowLayout));
 }
 
 void RMainWindow::onGridButtonContextMenuRequested(const QPoint&)
@@ -148,23 +148,23 @@ void RMainWindow::onGridButtonContextMenuRequested(const QPoint&)
         return;
     const AppStatus& status = *AppStatus::instance();
     if (status == AppStatus::LayoutMode)
-        processMenuID(367);
+        processMenuID(int(CommandId::Cancel));
     else if (status == AppStatus::Ready)
-        processMenuID(57);
+        processMenuID(int(CommandId::WindowLayout));
 }
 
 void RMainWindow::onSaveButtonClicked()
 {
     if (ignoresUser(*this, true))
         return;
-    processMenuID(58);
+    processMenuID(int(CommandId::SaveView));
 }
 
 void RMainWindow::onSaveButtonContextMenuRequested(const QPoint&)
 {
     if (ignoresUser(*this, true))
         return;
-    processMenuID(62);
+    processMenuID(int(CommandId::SaveViewAs));
 }
 
 void RMainWindow::onTabBarClicked(int index)
@@ -186,7 +186,7 @@ void RMainWindow::onTabCloseRequested(int index)
     }
     manager->selectView(tabBar->tabText(index));
     tabMemo = index;
-    processMenuID(500);
+    processMenuID(int(CommandId::CloseView));
 }
 
 void RMainWindow::onShowTabContextMenu(const QPoint& pos)
