@@ -1,3 +1,4 @@
+#include "EnablingTerms.h"
 #include "MenuWindowFixture.h"
 
 #include "app/RCommandCatalogue.h"
@@ -27,25 +28,10 @@ std::vector<Terms> ruleSnapshots()
 {
     Terms none;
     none.status = AppStatus::NoCollection;
-    Terms data;
-    data.status = AppStatus::Ready;
-    data.open = true;
-    data.format = QELCF6;
-    data.readWrite = true;
-    data.userCount = 1;
-    data.tabCount = 2;
-    data.view = true;
-    data.map = true;
-    data.window = 1;
-    data.dataWindowCount = 1;
-    data.windowExists = true;
-    data.windowVisible = true;
-    data.dataWindow = true;
-    data.dwScope = RDataWindow::SCATTER;
+    Terms data = readyTerms();
+    overDataWindow(data);
     data.varKind = RVarIdentifier::DataVar;
-    Terms meta = data;
-    meta.window = 0;
-    meta.dataWindow = false;
+    Terms meta = readyTerms();
     meta.varKind = RVarIdentifier::MetaVar;
     return {none, data, meta};
 }
