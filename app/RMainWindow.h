@@ -419,8 +419,7 @@ public:
     QScrollArea* scrollArea() const { return scroll; }
 
     // The numbered commands: ids below Commands::slotCount, each with at most one action whose data
-    // is its id.
-    // Null for an id without an action and for an id outside the table.
+    // is its id. Null for an id without an action and for an id outside the table.
     QAction* action(int id) const;
     QAction* action(CommandId id) const { return action(int(id)); }
     // Makes the action of id, replacing (and so removing from its menus) the one it had; null
@@ -436,7 +435,8 @@ public:
     int lastCommandId() const { return lastCmdId; }
     // A row of the single-id table. The handler takes the collection and the view from the
     // collection manager when it needs them, so that a command closing or replacing them leaves
-    // nothing stale behind. An empty handler removes the row; an id a range takes, 0 and ids outside the slots are ignored.
+    // nothing stale behind. An empty handler removes the row; an id a range takes, 0 and ids
+    // outside the slots are ignored.
     using CommandHandler = std::function<void()>;
     void setCommandHandler(CommandId id, CommandHandler handler);
     bool hasCommandHandler(CommandId id) const { return commands.contains(int(id)); }
