@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RCommandCatalogue.h"
 #include "collops/ProcessActions.h"
 #include "datawindows/RVarIdentifier.h"
 #include "derived/RDrvdVarQuestions.h"
@@ -418,10 +419,10 @@ public:
     QTabBar* viewTabBar() const { return tabBar; }
     QScrollArea* scrollArea() const { return scroll; }
 
-    // The numbered commands: ids 0 to 899, each with at most one action whose data is its id.
-    static constexpr int actionSlots = 900;
-    // Null for an id without an action and for an id outside the table.
+    // The numbered commands: ids below Commands::slotCount, each with at most one action whose data
+    // is its id. Null for an id without an action and for an id outside the table.
     QAction* action(int id) const;
+    QAction* action(CommandId id) const { return action(int(id)); }
     // Makes the action of id, replacing (and so removing from its menus) the one it had; null
     // for an id outside the table. Every action triggers processMenuAction.
     QAction* newAction(int id, const QString& text, const QString& statusTip);
@@ -430,15 +431,16 @@ public:
     QAction* newAction(int id, const QString& text, const QList<QKeySequence>& keys, const QString& statusTip);
     // The one dispatcher of command ids: the ranges of the recent files, window properties, undo,
     // redo, quality-flag assignment and view tabs first, then the table of single ids. Ids
-    // outside 0 to 899 do nothing.
+    // outside the slots do nothing.
     virtual void processMenuID(int id);
     int lastCommandId() const { return lastCmdId; }
     // A row of the single-id table. The handler takes the collection and the view from the
     // collection manager when it needs them, so that a command closing or replacing them leaves
-    // nothing stale behind. An empty handler removes the row; ids outside 1 to 800 are ignored.
+    // nothing stale behind. An empty handler removes the row; an id a range takes, 0 and ids
+    // outside the slots are ignored.
     using CommandHandler = std::function<void()>;
-    void setCommandHandler(int id, CommandHandler handler);
-    bool hasCommandHandler(int id) const { return commands.contains(id); }
+    void setCommandHandler(CommandId id, CommandHandler handler);
+    bool hasCommandHandler(CommandId id) const { return commands.contains(int(id)); }
     // The rows of the table whose operations exist.
     void createCommandTable();
     // Set by the plus view button; the layout templates read it; every single-id command clears it.
@@ -617,7 +619,7 @@ protected:
     // Escape for the canvas tools, and the shared shortcuts Alt+P and Ctrl+F.
     void keyReleaseEvent(QKeyEvent* event) override;
     // The command of the id when its action is enabled.
-    void runIfEnabled(int id);
+    void runIfEnabled(CommandId id);
 
 public:
     // ---- dock windows (RDockWidgetHost.cpp, RMainWindowCommandsDocks.cpp) ----

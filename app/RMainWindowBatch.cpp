@@ -696,7 +696,7 @@ bool RBatchRun::export3dData(RView* view, const QString& args)
         return fail(QStringLiteral("No window number read."));
     if (id != -1 && (id < 1 || id > view->dataWinCount(RDataWindow::AnyScope)))
         return noSuchWindow(view, id, reason);
-    return !view->exportWindowData(162, id, true).isEmpty()
+    return !view->exportWindowData(int(CommandId::View3D), id, true).isEmpty()
         || failUnlessTold(QStringLiteral("The window data could not be written."));
 }
 

@@ -80,12 +80,14 @@ void RMainWindow::createCommandTable()
     addOrderCommands(*this);
     addToolCommands(*this);
 
-    setCommandHandler(41, [this] { createOverviewPlots(*this); });
-    for (int id : {157, 158})
+    setCommandHandler(CommandId::CreateOverviewPlots, [this] { createOverviewPlots(*this); });
+    for (CommandId id : {CommandId::ExportWhpBottle, CommandId::ExportWhpCtd})
         setCommandHandler(id, [this, id] {
             if (manager)
-                manager->exportAsWHPX(id);
+                manager->exportAsWHPX(int(id));
         });
-    setCommandHandler(167, managed(&RCollectionManager::exportAsSdnHarmonizedCollection));
-    setCommandHandler(168, managed(&RCollectionManager::exportAsSdnTransposedSpreadsht));
+    setCommandHandler(CommandId::ExportSdnHarmonizedCollection,
+                      managed(&RCollectionManager::exportAsSdnHarmonizedCollection));
+    setCommandHandler(CommandId::ExportSdnTransposedSpreadsheet,
+                      managed(&RCollectionManager::exportAsSdnTransposedSpreadsht));
 }

@@ -20,20 +20,20 @@ void addCanvasCommands(RMainWindow& w)
                 (canvas->*tool)();
         };
     };
-    w.setCommandHandler(336, onCanvas(&RCanvas::zoomCurrentWin));
-    w.setCommandHandler(339, onCanvas(&RCanvas::zZoomCurrentWin));
-    w.setCommandHandler(342, onCanvas(&RCanvas::moveWindow));
+    w.setCommandHandler(CommandId::Zoom, onCanvas(&RCanvas::zoomCurrentWin));
+    w.setCommandHandler(CommandId::ZZoom, onCanvas(&RCanvas::zZoomCurrentWin));
+    w.setCommandHandler(CommandId::MoveResizeWindow, onCanvas(&RCanvas::moveWindow));
     for (const bool zoomIn : {false, true})
-        w.setCommandHandler(zoomIn ? 358 : 357, [&w, zoomIn] {
+        w.setCommandHandler(zoomIn ? CommandId::AutoZoomIn : CommandId::AutoZoomOut, [&w, zoomIn] {
             if (RCanvas* canvas = w.canvasWidget())
                 canvas->zoomAutoCurrentWin(zoomIn);
         });
 
-    w.setCommandHandler(57, [&w] {
+    w.setCommandHandler(CommandId::WindowLayout, [&w] {
         w.enterLayoutMode(w.layoutSavedStatus, w.layoutSavedText, w.currentView());
         redraw(w);
     });
-    w.setCommandHandler(366, [&w] {
+    w.setCommandHandler(CommandId::AcceptLayout, [&w] {
         if (*AppStatus::instance() != AppStatus::ID(AppStatus::LayoutMode))
             return;
         w.leaveLayoutMode(w.layoutSavedStatus, w.layoutSavedText);
@@ -44,7 +44,7 @@ void addCanvasCommands(RMainWindow& w)
         w.drawCanvas(true, changed ? QEL::missINT32 : 0);
         w.updateCurrentViewControls(view);
     });
-    w.setCommandHandler(367, [&w] {
+    w.setCommandHandler(CommandId::Cancel, [&w] {
         AppStatus* status = AppStatus::instance();
         // A long operation only learns that it should stop.
         if (*status & (AppStatus::Zooming | AppStatus::Working | AppStatus::Inspecting | AppStatus::PickingPoints)) {
@@ -65,7 +65,7 @@ void addCanvasCommands(RMainWindow& w)
         w.updateCurrentViewControls(view);
     });
 
-    w.setCommandHandler(35, [&w] {
+    w.setCommandHandler(CommandId::CollectionProperties, [&w] {
         RCollection* collection = w.currentCollection();
         RCollectionManager* manager = w.collectionManager();
         if (!collection || !manager)

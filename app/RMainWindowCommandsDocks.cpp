@@ -16,8 +16,8 @@
 
 void addDockCommands(RMainWindow& window)
 {
-    window.setCommandHandler(370, [&window] { window.showDataAvailability(); });
-    window.setCommandHandler(371, [&window] { window.showCurrentCruiseInformation(); });
+    window.setCommandHandler(CommandId::AvailabilityInformation, [&window] { window.showDataAvailability(); });
+    window.setCommandHandler(CommandId::CruiseInformation, [&window] { window.showCurrentCruiseInformation(); });
 }
 
 void RMainWindow::highlightCruiseOnMap(const QString& label, const QELCruiseInfo* cruise)

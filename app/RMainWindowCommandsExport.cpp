@@ -161,10 +161,10 @@ void saveAsInterruptedMap(RMainWindow& w)
 
 void addImportExportCommands(RMainWindow& w)
 {
-    w.setCommandHandler(5, [&w] { saveCanvasAs(w); });
-    w.setCommandHandler(11, [&w] { saveAsInterruptedMap(w); });
-    for (int id = 121; id <= 134; ++id)
-        w.setCommandHandler(id, [&w, id] { runImport(w, id); });
+    w.setCommandHandler(CommandId::SaveCanvasAs, [&w] { saveCanvasAs(w); });
+    w.setCommandHandler(CommandId::SaveAsInterruptedMap, [&w] { saveAsInterruptedMap(w); });
+    for (CommandId id : Commands::idsBetween(CommandId::ImportArgoProfiles, CommandId::ImportGocd))
+        w.setCommandHandler(id, [&w, id] { runImport(w, int(id)); });
 
     const auto managed = [&w](auto operation) {
         return [&w, operation] {
@@ -172,18 +172,20 @@ void addImportExportCommands(RMainWindow& w)
                 operation(manager);
         };
     };
-    w.setCommandHandler(153, managed([](RCollectionManager* m) { m->exportAsSpreadsheetFile(false); }));
-    w.setCommandHandler(154, managed([](RCollectionManager* m) { m->exportAsCollection(); }));
-    w.setCommandHandler(156, managed([](RCollectionManager* m) { m->exportAsNetCDFFile(); }));
-    w.setCommandHandler(165, managed([](RCollectionManager* m) { m->exportAsSpreadsheetFile(true); }));
-    w.setCommandHandler(166, managed([](RCollectionManager* m) { m->exportHistory(); }));
-    for (int id : {160, 161})
+    w.setCommandHandler(CommandId::ExportSpreadsheet,
+                        managed([](RCollectionManager* m) { m->exportAsSpreadsheetFile(false); }));
+    w.setCommandHandler(CommandId::ExportCollection, managed([](RCollectionManager* m) { m->exportAsCollection(); }));
+    w.setCommandHandler(CommandId::ExportNetCdf, managed([](RCollectionManager* m) { m->exportAsNetCDFFile(); }));
+    w.setCommandHandler(CommandId::ExportStationMetadata,
+                        managed([](RCollectionManager* m) { m->exportAsSpreadsheetFile(true); }));
+    w.setCommandHandler(CommandId::ExportStationHistory, managed([](RCollectionManager* m) { m->exportHistory(); }));
+    for (CommandId id : {CommandId::ExportWindowData, CommandId::ExportWindowDataAsReference})
         w.setCommandHandler(id, [&w, id] {
             if (RView* view = w.currentView())
-                view->exportWindowData(id, -1, false);
+                view->exportWindowData(int(id), -1, false);
         });
 
-    w.setCommandHandler(155, [&w] {
+    w.setCommandHandler(CommandId::ExportIsosurfaceData, [&w] {
         RCollection* collection = w.currentCollection();
         RView* view = w.currentView();
         if (!collection || !view || !view->mapWin)

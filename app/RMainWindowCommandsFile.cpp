@@ -130,7 +130,7 @@ void changeToCf6(RMainWindow& w)
 
 void addFileCommands(RMainWindow& w)
 {
-    w.setCommandHandler(1, [&w] {
+    w.setCommandHandler(CommandId::New, [&w] {
         RCollectionManager* manager = w.collectionManager();
         if (!manager)
             return;
@@ -138,11 +138,11 @@ void addFileCommands(RMainWindow& w)
         if (!path.isEmpty())
             manager->openCollection(path, QString(), QEL::ReadWrite);
     });
-    w.setCommandHandler(3, [&w] {
+    w.setCommandHandler(CommandId::Close, [&w] {
         if (RCollectionManager* manager = w.collectionManager())
             manager->closeCollection(false, true);
     });
-    w.setCommandHandler(4, [&w] {
+    w.setCommandHandler(CommandId::ExecuteBatchFile, [&w] {
         QString path;
         if (!w.getFileNameDlg(QStringLiteral("Select QEL Command File") + QChar(0x2026), 0,
                               QStringLiteral("QEL Command Files (*.cmd);;All Files (*)"),
@@ -150,7 +150,7 @@ void addFileCommands(RMainWindow& w)
             return;
         w.processCommandFile(path, nullptr, true);
     });
-    w.setCommandHandler(8, [&w] {
+    w.setCommandHandler(CommandId::OpenRemote, [&w] {
         // The tabs widen the dialog.
         QString address;
         if (!w.getText(QStringLiteral("Open remote netCDF file"), QStringLiteral("Enter URL:") + QString(8, '\t'),
@@ -160,7 +160,7 @@ void addFileCommands(RMainWindow& w)
         if (!address.isEmpty() && w.collectionManager())
             w.collectionManager()->openCollection(address, QString(), QEL::ReadWrite);
     });
-    w.setCommandHandler(10, [&w] {
+    w.setCommandHandler(CommandId::Exit, [&w] {
         const AppStatus& status = *AppStatus::instance();
         if (status == AppStatus::NoCollection || status == AppStatus::Ready)
             w.close();
@@ -175,11 +175,11 @@ void addCollectionCommands(RMainWindow& w)
                 (manager->*operation)();
         };
     };
-    w.setCommandHandler(21, managed(&RCollectionManager::copyCollection));
-    w.setCommandHandler(22, managed(&RCollectionManager::renameCollection));
-    w.setCommandHandler(40, managed(&RCollectionManager::packageCollection));
+    w.setCommandHandler(CommandId::CopyCollection, managed(&RCollectionManager::copyCollection));
+    w.setCommandHandler(CommandId::MoveCollection, managed(&RCollectionManager::renameCollection));
+    w.setCommandHandler(CommandId::CreateSnapshot, managed(&RCollectionManager::packageCollection));
 
-    w.setCommandHandler(23, [&w] {
+    w.setCommandHandler(CommandId::DeleteCollection, [&w] {
         RCollectionManager* manager = w.collectionManager();
         RCollection* collection = w.currentCollection();
         if (!manager || !collection)
@@ -194,7 +194,7 @@ void addCollectionCommands(RMainWindow& w)
         const QEL::Status status = manager->closeAndRemoveCollection();
         w.errorMessageBox(status, QStringLiteral("Collection deletion"), path);
     });
-    w.setCommandHandler(24, [&w] {
+    w.setCommandHandler(CommandId::SortAndCondense, [&w] {
         RCollection* collection = w.currentCollection();
         if (!collection)
             return;
@@ -215,7 +215,7 @@ void addCollectionCommands(RMainWindow& w)
         }
         redrawModified(w);
     });
-    w.setCommandHandler(27, [&w] {
+    w.setCommandHandler(CommandId::DeleteCurrentStation, [&w] {
         RCollection* collection = w.currentCollection();
         RView* view = w.currentView();
         if (!collection || !view)
@@ -240,7 +240,7 @@ void addCollectionCommands(RMainWindow& w)
             reportNoDeletion(w, collection, title, 1);
         }
     });
-    w.setCommandHandler(29, [&w] {
+    w.setCommandHandler(CommandId::DeleteStationSubset, [&w] {
         RCollection* collection = w.currentCollection();
         RView* view = w.currentView();
         if (!collection || !view || !view->mapWin)
@@ -274,11 +274,11 @@ void addCollectionCommands(RMainWindow& w)
             reportNoDeletion(w, collection, title, n);
         }
     });
-    w.setCommandHandler(25, [&w] { editVariableProperties(w, true, false); });
-    w.setCommandHandler(56, [&w] { editVariableProperties(w, true, true); });
-    w.setCommandHandler(34, [&w] { editVariableProperties(w, false, false); });
-    w.setCommandHandler(61, [&w] { editVariableProperties(w, false, true); });
-    w.setCommandHandler(26, [&w] {
+    w.setCommandHandler(CommandId::CollectionDataVariables, [&w] { editVariableProperties(w, true, false); });
+    w.setCommandHandler(CommandId::DataVariableProperties, [&w] { editVariableProperties(w, true, true); });
+    w.setCommandHandler(CommandId::CollectionMetaVariables, [&w] { editVariableProperties(w, false, false); });
+    w.setCommandHandler(CommandId::MetaVariableProperties, [&w] { editVariableProperties(w, false, true); });
+    w.setCommandHandler(CommandId::IdentifyKeyVariables, [&w] {
         RCollection* collection = w.currentCollection();
         if (!collection)
             return;
@@ -290,11 +290,11 @@ void addCollectionCommands(RMainWindow& w)
         w.setDockWidgetStale(2);
         redraw(w);
     });
-    w.setCommandHandler(33, [&w] {
+    w.setCommandHandler(CommandId::AddLogFileComment, [&w] {
         if (w.currentCollection())
             w.addLogFileCommentDlg();
     });
-    w.setCommandHandler(37, [&w] {
+    w.setCommandHandler(CommandId::ClearNetCdfCache, [&w] {
         RCollection* collection = w.currentCollection();
         auto* reader = collection ? dynamic_cast<RNetCdfFileReader*>(collection->ncFileReader()) : nullptr;
         if (!reader)
@@ -304,12 +304,12 @@ void addCollectionCommands(RMainWindow& w)
         reloadAllWindows(w.currentView());
         redrawModified(w);
     });
-    w.setCommandHandler(38, [&w] {
+    w.setCommandHandler(CommandId::ChangePassword, [&w] {
         if (w.currentCollection())
             w.changePasswordDlg();
     });
-    w.setCommandHandler(39, [&w] { changeToCf6(w); });
-    w.setCommandHandler(36, [&w] {
+    w.setCommandHandler(CommandId::ConvertToQelcf6, [&w] { changeToCf6(w); });
+    w.setCommandHandler(CommandId::NetCdfSetup, [&w] {
         RCollection* collection = w.currentCollection();
         if (!collection || !w.collectionManager())
             return;

@@ -14,17 +14,18 @@ void addGobExportCommands(RMainWindow& w)
         RView* view = w.currentView();
         return view ? view->dataWindow(currentWindowId(w)) : nullptr;
     };
-    w.setCommandHandler(388, [&w, dataWindow] { w.gobExportSampleDots(dataWindow()); });
-    w.setCommandHandler(386, [&w, dataWindow] { w.gobExportContours(dataWindow()); });
-    w.setCommandHandler(297, [&w, dataWindow] { w.gobExportSectionStationLabels(dataWindow()); });
-    w.setCommandHandler(395, [&w] { w.gobExportSelPolygon(); });
-    w.setCommandHandler(296, [&w] { w.gobExportSectionPolygon(); });
-    w.setCommandHandler(396, [&w] {
+    w.setCommandHandler(CommandId::ExportSampleDots, [&w, dataWindow] { w.gobExportSampleDots(dataWindow()); });
+    w.setCommandHandler(CommandId::ExportContourLines, [&w, dataWindow] { w.gobExportContours(dataWindow()); });
+    w.setCommandHandler(CommandId::ExportSectionStationLabels,
+                        [&w, dataWindow] { w.gobExportSectionStationLabels(dataWindow()); });
+    w.setCommandHandler(CommandId::ExportSelectionPolygon, [&w] { w.gobExportSelPolygon(); });
+    w.setCommandHandler(CommandId::ExportSectionBathymetry, [&w] { w.gobExportSectionPolygon(); });
+    w.setCommandHandler(CommandId::ExportStationDots, [&w] {
         if (RView* view = w.currentView())
             w.gobExportStationDots(view->mapWin);
     });
 
-    w.setCommandHandler(372, [&w] {
+    w.setCommandHandler(CommandId::BrowseStationHistory, [&w] {
         RCollection* collection = w.currentCollection();
         RView* view = w.currentView();
         if (!collection || !view || view->currentStation < 0)

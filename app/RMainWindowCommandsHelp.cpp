@@ -13,12 +13,12 @@
 
 void addHelpCommands(RMainWindow& w)
 {
-    w.setCommandHandler(2, [&w] { w.openAppFile(); });
-    w.setCommandHandler(30, [&w] {
+    w.setCommandHandler(CommandId::Open, [&w] { w.openAppFile(); });
+    w.setCommandHandler(CommandId::BrowseInfoFile, [&w] {
         if (RCollection* collection = w.currentCollection())
             w.spawnViewer(collection->infoFilePath(), true);
     });
-    w.setCommandHandler(31, [&w] {
+    w.setCommandHandler(CommandId::BrowseInventory, [&w] {
         RCollection* collection = w.currentCollection();
         RCollectionInventory* inventory = collection ? collection->collectionInventory() : nullptr;
         if (!inventory || !inventory->isLoaded())
@@ -31,40 +31,43 @@ void addHelpCommands(RMainWindow& w)
         if (inventory->writeASCII(byCruise))
             w.spawnViewer(byCruise, false);
     });
-    w.setCommandHandler(32, [&w] {
+    w.setCommandHandler(CommandId::BrowseLogFile, [&w] {
         if (RCollection* collection = w.currentCollection())
             w.spawnViewer(collection->logFilePath(), false);
     });
-    w.setCommandHandler(162, [&w] {
+    w.setCommandHandler(CommandId::View3D, [&w] {
         RView* view = w.currentView();
         if (!view)
             return;
-        const QString scene = view->exportWindowData(162, currentWindowId(w), false);
+        const QString scene = view->exportWindowData(int(CommandId::View3D), currentWindowId(w), false);
         if (!scene.isEmpty())
             w.spawn3DViewer(scene);
     });
 
-    w.setCommandHandler(186, [&w] {
+    w.setCommandHandler(CommandId::GridFileGenerator, [&w] {
         RCollection* collection = w.currentCollection();
         w.gridGeneratorDlg(collection ? collection->miscDir() : QDir::currentPath());
     });
-    w.setCommandHandler(410, [&w] { w.listFileGeneratorDlg(); });
-    w.setCommandHandler(203, [&w] { w.aboutDlg(w.programDirectory() + QStringLiteral("qel_about-logo.png")); });
+    w.setCommandHandler(CommandId::ListFileGenerator, [&w] { w.listFileGeneratorDlg(); });
+    w.setCommandHandler(CommandId::About,
+                        [&w] { w.aboutDlg(w.programDirectory() + QStringLiteral("qel_about-logo.png")); });
 
-    w.setCommandHandler(201, [&w] { w.spawnBrowser(filePathToLocalUrl(w.userGuidePath())); });
-    w.setCommandHandler(202, [&w] {
+    w.setCommandHandler(CommandId::UsersGuide, [&w] { w.spawnBrowser(filePathToLocalUrl(w.userGuidePath())); });
+    w.setCommandHandler(CommandId::HowToCite, [&w] {
         messageBox(&w, QStringLiteral("QEL Reference"), RMainWindow::gsReference, QString(),
                    RMainWindowServices::Information);
     });
-    w.setCommandHandler(204, [&w] { w.spawnBrowser(QCoreApplication::organizationDomain()); });
-    w.setCommandHandler(205, [&w] {
+    w.setCommandHandler(CommandId::VisitWebsite, [&w] { w.spawnBrowser(QCoreApplication::organizationDomain()); });
+    w.setCommandHandler(CommandId::SendBugReport, [&w] {
         if (w.yesNoQuery(QStringLiteral("Send QEL Bug Report"), RMainWindow::gsBugReport, nullptr,
                          RMainWindowServices::Yes, true)
             == RMainWindowServices::Yes)
             w.spawnEmailClientForBugReport();
     });
-    w.setCommandHandler(206, [&w] { w.spawnBrowser(w.appURL(1)); });
-    w.setCommandHandler(207, [&w] { w.spawnBrowser(w.appURL(2)); });
-    w.setCommandHandler(208, [&w] { w.spawnViewer(w.docDirPath() + QStringLiteral("LICENSE_Agreement.txt"), false); });
-    w.setCommandHandler(209, [&w] { w.spawnViewer(w.docDirPath() + QStringLiteral("CHANGES.txt"), false); });
+    w.setCommandHandler(CommandId::GettingStarted, [&w] { w.spawnBrowser(w.appURL(1)); });
+    w.setCommandHandler(CommandId::HowToGuide, [&w] { w.spawnBrowser(w.appURL(2)); });
+    w.setCommandHandler(CommandId::LicenseAgreement,
+                        [&w] { w.spawnViewer(w.docDirPath() + QStringLiteral("LICENSE_Agreement.txt"), false); });
+    w.setCommandHandler(CommandId::RecentChanges,
+                        [&w] { w.spawnViewer(w.docDirPath() + QStringLiteral("CHANGES.txt"), false); });
 }

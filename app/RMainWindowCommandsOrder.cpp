@@ -10,7 +10,7 @@
 
 void addOrderCommands(RMainWindow& w)
 {
-    w.setCommandHandler(402, [&w] {
+    w.setCommandHandler(CommandId::DataVariableDisplayOrder, [&w] {
         if (!w.editVariableDisplayOrder())
             return;
         if (RView* view = w.currentView())
@@ -18,7 +18,7 @@ void addOrderCommands(RMainWindow& w)
         // The current-sample dock lists the variables in the display order.
         w.updateDockWidgetList(2);
     });
-    w.setCommandHandler(53, [&w] {
+    w.setCommandHandler(CommandId::GoodCoverageCriteria, [&w] {
         if (!w.editGoodCoverageCriteria())
             return;
         // Values computed under the old criteria are stale.

@@ -8,7 +8,7 @@
 
 void addVariableCommands(RMainWindow& w)
 {
-    w.setCommandHandler(54, [&w] {
+    w.setCommandHandler(CommandId::DerivedVariables, [&w] {
         RView* view = w.currentView();
         if (!view || !w.editDerivedVariables(view))
             return;
@@ -17,5 +17,5 @@ void addVariableCommands(RMainWindow& w)
         view->addUndoStep(QStringLiteral("Edit Derived Variable(s)"));
         redrawModified(w);
     });
-    w.setCommandHandler(417, [&w] { w.openMacroEditor(); });
+    w.setCommandHandler(CommandId::MacroEditor, [&w] { w.openMacroEditor(); });
 }

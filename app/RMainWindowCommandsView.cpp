@@ -63,13 +63,14 @@ void generalSettings(RMainWindow& w)
 }
 
 // A layout template as a new view (with the plus mark) or in the current view.
-void applyLayoutTemplate(RMainWindow& w, int id)
+void applyLayoutTemplate(RMainWindow& w, CommandId id)
 {
     RCollectionManager* manager = w.collectionManager();
     RView* view = w.currentView();
     if (!manager || !view)
         return;
-    const QString name = RViewDoc::viewTemplateName(RViewDoc::ViewTemplateID(id - 79));
+    const QString name
+        = RViewDoc::viewTemplateName(RViewDoc::ViewTemplateID(int(id) - int(CommandId::LayoutFullScreenMap)));
     const QString specification = QStringLiteral("$%1$").arg(name);
     if (w.plusMark() == 1) {
         manager->appendView(specification, name, false);
@@ -86,9 +87,9 @@ void applyLayoutTemplate(RMainWindow& w, int id)
 
 void addViewCommands(RMainWindow& w)
 {
-    w.setCommandHandler(51, onView(w, [](RView* view) { view->setStationFilterSettings(); }));
+    w.setCommandHandler(CommandId::StationFilter, onView(w, [](RView* view) { view->setStationFilterSettings(); }));
     // The sample filter of the current window, or of every data window over the canvas.
-    for (int id : {52, 64, 65})
+    for (CommandId id : {CommandId::CustomizeSampleFilter, CommandId::AcceptAllData, CommandId::RejectOutliers})
         w.setCommandHandler(id, onView(w, [&w, id](RView* view) {
                                 RCollectionManager* manager = w.collectionManager();
                                 if (!manager)
@@ -101,22 +102,22 @@ void addViewCommands(RMainWindow& w)
                                 }
                                 bool changed = false;
                                 for (int i = first; i <= last; ++i)
-                                    changed |= manager->modifySampleFilter(i, id);
+                                    changed |= manager->modifySampleFilter(i, int(id));
                                 if (changed) {
                                     redrawModified(w);
                                     refreshDockContents(w);
                                 }
                             }));
-    w.setCommandHandler(58, onView(w, [&w](RView* view) {
+    w.setCommandHandler(CommandId::SaveView, onView(w, [&w](RView* view) {
                             // A copy: the manager may rename the view's file.
                             QString path = view->filePath;
                             w.collectionManager()->saveCurrentViewAs(path);
                         }));
-    w.setCommandHandler(59, [&w] {
+    w.setCommandHandler(CommandId::LoadViews, [&w] {
         if (RCollectionManager* manager = w.collectionManager())
             manager->loadViews();
     });
-    w.setCommandHandler(62, onView(w, [&w](RView* view) {
+    w.setCommandHandler(CommandId::SaveViewAs, onView(w, [&w](RView* view) {
                             QString path = view->filePath;
                             if (path.endsWith(QStringLiteral(".cfg")))
                                 path.replace(path.size() - 4, 4, QStringLiteral(".xview"));
@@ -126,9 +127,9 @@ void addViewCommands(RMainWindow& w)
                                 return;
                             w.collectionManager()->saveCurrentViewAs(path);
                         }));
-    w.setCommandHandler(63, [&w] { w.spawnViewer(w.sessionLogPath(), false); });
+    w.setCommandHandler(CommandId::BrowseSessionLogFile, [&w] { w.spawnViewer(w.sessionLogPath(), false); });
 
-    w.setCommandHandler(55, onView(w, [&w](RView* view) {
+    w.setCommandHandler(CommandId::IsosurfaceVariables, onView(w, [&w](RView* view) {
                             if (!w.isoVarDlg(w.currentCollection(), view))
                                 return;
                             view->addUndoStep(QStringLiteral("Edit Isosurface Variable(s)"));
@@ -137,15 +138,15 @@ void addViewCommands(RMainWindow& w)
                                 dock->updateList();
                             redrawModified(w);
                         }));
-    w.setCommandHandler(60, [&w] { generalSettings(w); });
-    for (int id = 79; id <= 99; ++id)
+    w.setCommandHandler(CommandId::Settings, [&w] { generalSettings(w); });
+    for (CommandId id : Commands::idsBetween(CommandId::LayoutFullScreenMap, CommandId::LayoutFromViewFile))
         w.setCommandHandler(id, [&w, id] { applyLayoutTemplate(w, id); });
-    w.setCommandHandler(224, onView(w, [&w](RView* view) {
+    w.setCommandHandler(CommandId::EditPickList, onView(w, [&w](RView* view) {
                             if (w.pickListEditorDlg(w.currentCollection()))
                                 view->addUndoStep(QStringLiteral("Edit Pick List"));
                             redrawModified(w);
                         }));
-    w.setCommandHandler(337, onView(w, [&w](RView* view) {
+    w.setCommandHandler(CommandId::SetRanges, onView(w, [&w](RView* view) {
                             const int window = currentWindowId(w);
                             const RCanvas* canvas = w.canvasWidget();
                             if (!w.axisRangesDlg(view, window, canvas && canvas->synchronizeAxisRanges != 0))
@@ -153,19 +154,19 @@ void addViewCommands(RMainWindow& w)
                             view->addUndoStep(QStringLiteral("Edit Axis Ranges Window %1").arg(window));
                             redrawModified(w);
                         }));
-    w.setCommandHandler(380, onView(w, [&w](RView*) {
+    w.setCommandHandler(CommandId::CurrentWindowProperties, onView(w, [&w](RView*) {
                             RCanvas* canvas = w.canvasWidget();
                             if (!canvas || !canvas->setCurrentWinProperties())
                                 return;
                             w.setLayoutChanged(true);
                             redrawModified(w);
                         }));
-    w.setCommandHandler(406, onView(w, [&w](RView* view) {
+    w.setCommandHandler(CommandId::Isopycnals, onView(w, [&w](RView* view) {
                             RDataWindow* window = dataWindow(view, currentWindowId(w));
                             if (window && w.isopycnalsDlg(window, w.includeDirectory() + QStringLiteral("gamma_n/")))
                                 redrawModified(w);
                         }));
-    w.setCommandHandler(414, onView(w, [&w](RView* view) {
+    w.setCommandHandler(CommandId::Statistics, onView(w, [&w](RView* view) {
                             const int id = currentWindowId(w);
                             if (id == 0 && view->mapWin) {
                                 w.mapStatisticsDlg(w.currentCollection(), view->mapWin);
@@ -175,80 +176,81 @@ void addViewCommands(RMainWindow& w)
                             if (window && !window->dataPointSet.sampleIndex.isEmpty())
                                 w.statisticsDlg(w.currentCollection(), window, id);
                         }));
-    w.setCommandHandler(415, [&w] {
+    w.setCommandHandler(CommandId::Gazetteer, [&w] {
         if (w.gazetteerDlg())
             redrawModified(w);
     });
 
     // Pick list.
-    for (int id : {221, 222, 223})
+    for (CommandId id : {CommandId::AddToPickList, CommandId::RemoveFromPickList, CommandId::ClearPickList})
         w.setCommandHandler(id, onView(w, [&w, id](RView* view) {
-                                const bool changed = view->editPickList(id);
+                                const bool changed = view->editPickList(int(id));
                                 w.drawCanvas(true, changed ? QEL::missINT32 : 0);
                             }));
 
     // Graphics objects.
-    for (int id : {241, 242, 243, 244, 245, 246, 247, 249})
-        w.setCommandHandler(id, onView(w, [&w, id](RView* view) { view->addGObject(currentWindowId(w), id); }));
-    for (int id = 261; id <= 269; ++id)
+    for (CommandId id : {CommandId::AddAnnotation, CommandId::AddLine, CommandId::AddRectangle, CommandId::AddEllipse,
+                         CommandId::AddPolyline, CommandId::AddPolygon, CommandId::AddSymbol, CommandId::AddSymbolSet})
+        w.setCommandHandler(id, onView(w, [&w, id](RView* view) { view->addGObject(currentWindowId(w), int(id)); }));
+    for (CommandId id : Commands::idsBetween(CommandId::ObjectProperties, CommandId::ObjectToBackground))
         w.setCommandHandler(id, onView(w, [&w, id](RView* view) {
                                 const RCanvas* canvas = w.canvasWidget();
-                                if (!canvas || !view->setGObject(canvas->currentGObject(), id))
+                                if (!canvas || !view->setGObject(canvas->currentGObject(), int(id)))
                                     return;
                                 redrawModified(w);
                                 w.enableActionCurrGOChanged();
                             }));
 
     // Window order and axes.
-    for (int id = 271; id <= 274; ++id)
+    for (CommandId id : Commands::idsBetween(CommandId::WindowUp, CommandId::WindowToBackground))
         w.setCommandHandler(id, onView(w, [&w, id](RView* view) {
-                                if (!view->changeWindowOrder(currentWindowId(w), id))
+                                if (!view->changeWindowOrder(currentWindowId(w), int(id)))
                                     return;
                                 redraw(w);
                                 w.setLayoutChanged(true);
                             }));
-    for (int id : {330, 331, 332})
+    for (CommandId id : {CommandId::XVariable, CommandId::YVariable, CommandId::ZVariable})
         w.setCommandHandler(id, onView(w, [&w, id](RView* view) {
-                                if (view->modifyAxisVar(id, currentWindowId(w)))
+                                if (view->modifyAxisVar(int(id), currentWindowId(w)))
                                     redrawModified(w);
                             }));
-    w.setCommandHandler(338, onView(w, [&w](RView* view) {
+    w.setCommandHandler(CommandId::FullRange, onView(w, [&w](RView* view) {
                             if (view->setFullRanges(currentWindowId(w)))
                                 redrawModified(w);
                         }));
-    w.setCommandHandler(341, onView(w, [&w](RView* view) {
+    w.setCommandHandler(CommandId::FullRangeAllWindows, onView(w, [&w](RView* view) {
                             if (view->setFullRanges(-1))
                                 redrawModified(w);
                         }));
-    w.setCommandHandler(356, onView(w, [&w](RView* view) {
+    w.setCommandHandler(CommandId::FullDomain, onView(w, [&w](RView* view) {
                             if (view->setFullDomain(true, true))
                                 redrawModified(w);
                         }));
-    w.setCommandHandler(359, onView(w, [&w](RView* view) {
+    w.setCommandHandler(CommandId::ValidDomain, onView(w, [&w](RView* view) {
                             const bool none = !view->mapWin || view->mapWin->validStations.size() == 0;
                             if (view->setFullDomain(none, true))
                                 redrawModified(w);
                         }));
-    w.setCommandHandler(381, onView(w, [&w](RView* view) {
+    w.setCommandHandler(CommandId::GlobalMap, onView(w, [&w](RView* view) {
                             if (view->setGlobalDomainEx())
                                 redrawModified(w);
                         }));
 
     // Sections.
-    for (int id = 291; id <= 295; ++id)
-        w.setCommandHandler(id, onView(w, [id](RView* view) { view->setSection(id); }));
+    for (CommandId id : Commands::idsBetween(CommandId::RemoveSection, CommandId::SaveSectionAs))
+        w.setCommandHandler(id, onView(w, [id](RView* view) { view->setSection(int(id)); }));
 
     // Current data.
-    for (int id : {420, 421})
+    for (CommandId id : {CommandId::CollectMetaStrings, CommandId::CollectDataStrings})
         w.setCommandHandler(id, [&w] {
             if (RCollectionManager* manager = w.collectionManager())
                 manager->collectVarStringValues(w.currentVariable());
         });
-    w.setCommandHandler(430, [&w] {
+    w.setCommandHandler(CommandId::AssignSampleQualityFlag, [&w] {
         if (RCollectionManager* manager = w.collectionManager())
             manager->assignSampleQF();
     });
-    w.setCommandHandler(431, [&w] {
+    w.setCommandHandler(CommandId::AssignStationQualityFlag, [&w] {
         if (RCollectionManager* manager = w.collectionManager())
             manager->assignStationQF();
     });

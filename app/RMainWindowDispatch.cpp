@@ -28,14 +28,14 @@ void RMainWindow::processMenuAction()
         processMenuID(a->data().toInt());
 }
 
-void RMainWindow::setCommandHandler(int id, CommandHandler handler)
+void RMainWindow::setCommandHandler(CommandId id, CommandHandler handler)
 {
-    if (id < 1 || id > 800)
+    if (!Commands::isSingleId(int(id)))
         return;
     if (handler)
-        commands.insert(id, std::move(handler));
+        commands.insert(int(id), std::move(handler));
     else
-        commands.remove(id);
+        commands.remove(int(id));
 }
 
 void RMainWindow::setCurrentVariable(const RVarIdentifier& variable)
@@ -50,50 +50,50 @@ void RMainWindow::setCurrentVariable(const RVarIdentifier& variable)
 void RMainWindow::processMenuID(int id)
 {
     // Ids beyond the action table name no command.
-    if (id < 0 || id >= actionSlots)
+    if (id < 0 || id >= Commands::slotCount)
         return;
     lastCmdId = id;
     setFocus(Qt::OtherFocusReason);
 
     // The ranges. Each takes the view when it runs: an earlier command may have replaced it.
-    if (id >= 600 && id <= 619) {
+    if (Commands::recentFiles.contains(id)) {
         // A copy: opening closes the collection, and with it whatever the path came from.
-        const QString path = recentFileToOpen(id - 600);
+        const QString path = recentFileToOpen(id - Commands::recentFiles.first);
         if (manager && !path.isEmpty())
             manager->openCollection(path, QString(), QEL::ReadWrite);
         return;
     }
-    if (id >= 700 && id <= 750) {
+    if (Commands::windowProperties.contains(id)) {
         RView* view = currentView();
-        if (view && view->setWinProperties(id - 700)) {
+        if (view && view->setWinProperties(id - Commands::windowProperties.first)) {
             layoutChangedFlag = true;
             drawCanvas(true, QEL::missINT32);
         }
         return;
     }
-    const bool undo = id >= 801 && id <= 820;
-    if (undo || (id >= 830 && id <= 849)) {
+    const bool undo = Commands::undoSteps.contains(id);
+    if (undo || Commands::redoSteps.contains(id)) {
         RView* view = currentView();
         if (!view)
             return;
         AppStatus::instance()->setAppStatus(AppStatus::Working);
         if (undo)
-            view->undo(id - 800);
+            view->undo(id - Commands::undoSteps.first + 1);
         else
-            view->redo(id - 829);
+            view->redo(id - Commands::redoSteps.first + 1);
         AppStatus::instance()->setAppStatus(AppStatus::Ready);
         updateDockLists();
         drawCanvas(true, 0);
         return;
     }
-    if (id >= 432 && id <= 489) {
+    if (Commands::qualityFlagScopes.contains(id)) {
         if (manager)
             manager->assignQF(currVar.id, id);
         return;
     }
-    if (id >= 510 && id <= 539) {
+    if (Commands::viewTabs.contains(id)) {
         const QStringList tabs = tabTexts();
-        const int i = id - 510;
+        const int i = id - Commands::viewTabs.first;
         if (manager && i < tabs.size())
             manager->selectView(tabs[i]);
         return;

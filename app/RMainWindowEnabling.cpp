@@ -22,10 +22,10 @@
 #include "views/RView.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QCoreApplication>
 #include <QKeySequence>
 #include <QShortcutEvent>
 #include <QTabBar>
@@ -41,20 +41,21 @@ States::States()
     visibleIds.fill(-1);
 }
 
-void States::enable(int id, bool on)
+void States::enable(CommandId id, bool on)
 {
-    if (id >= 0 && id < idCount)
-        enabledIds[id] = on ? 1 : 0;
+    if (int(id) >= 0 && int(id) < Commands::slotCount)
+        enabledIds[int(id)] = on ? 1 : 0;
 }
 
-void States::show(int id, bool on)
+void States::show(CommandId id, bool on)
 {
-    if (id >= 0 && id < idCount)
-        visibleIds[id] = on ? 1 : 0;
+    if (int(id) >= 0 && int(id) < Commands::slotCount)
+        visibleIds[int(id)] = on ? 1 : 0;
 }
 
-void States::setText(int id, const QString& text)
+void States::setText(CommandId command, const QString& text)
 {
+    const int id = int(command);
     for (Text& t : texts)
         if (t.id == id) {
             t.text = text;
@@ -63,8 +64,9 @@ void States::setText(int id, const QString& text)
     texts.append({id, text});
 }
 
-void States::setStatusTip(int id, const QString& tip)
+void States::setStatusTip(CommandId command, const QString& tip)
 {
+    const int id = int(command);
     for (Text& t : tips)
         if (t.id == id) {
             t.text = tip;
@@ -75,12 +77,12 @@ void States::setStatusTip(int id, const QString& tip)
 
 int States::enabled(int id) const
 {
-    return id >= 0 && id < idCount ? enabledIds[id] : -1;
+    return id >= 0 && id < Commands::slotCount ? enabledIds[id] : -1;
 }
 
 int States::visible(int id) const
 {
-    return id >= 0 && id < idCount ? visibleIds[id] : -1;
+    return id >= 0 && id < Commands::slotCount ? visibleIds[id] : -1;
 }
 
 const QString* States::text(int id) const
@@ -101,14 +103,16 @@ const QString* States::statusTip(int id) const
 
 namespace {
 
+using Id = CommandId;
+
 constexpr int ready = AppStatus::Ready;
 constexpr int layout = AppStatus::LayoutMode;
-constexpr int busyFlags = AppStatus::Zooming | AppStatus::Working | AppStatus::Inspecting | AppStatus::PickingPoints
-    | AppStatus::Printing;
+constexpr int busyFlags
+    = AppStatus::Zooming | AppStatus::Working | AppStatus::Inspecting | AppStatus::PickingPoints | AppStatus::Printing;
 
-void enableAll(States& s, std::initializer_list<int> ids, bool on)
+void enableAll(States& s, std::initializer_list<CommandId> ids, bool on)
 {
-    for (int id : ids)
+    for (CommandId id : ids)
         s.enable(id, on);
 }
 
@@ -135,7 +139,7 @@ bool griddedPlotMode(int mode)
 
 const QString ellipsis(QChar(0x2026));
 
-// The texts of 5 and 419 and the state of 11 for the current window.
+// The texts of Save As and Redraw and the state of Save As Interrupted Map for the current window.
 void windowTexts(const Terms& t, bool canRedraw, bool visible, States& s)
 {
     QString what;
@@ -143,60 +147,77 @@ void windowTexts(const Terms& t, bool canRedraw, bool visible, States& s)
     if (t.window > 0) {
         what = QStringLiteral("Plot");
         redraw = QStringLiteral("Redraw the current plot.");
-        s.enable(11, canRedraw && visible && t.windowGeographic);
+        s.enable(Id::SaveAsInterruptedMap, canRedraw && visible && t.windowGeographic);
     } else if (t.window == 0) {
         what = QStringLiteral("Map");
         redraw = QStringLiteral("Redraw the map.");
-        s.enable(11, canRedraw && visible);
+        s.enable(Id::SaveAsInterruptedMap, canRedraw && visible);
     } else {
         what = QStringLiteral("Canvas");
         redraw = QStringLiteral("Redraw the canvas.");
     }
-    s.setText(5, QStringLiteral("Save %1 As").arg(what) + ellipsis);
-    s.setStatusTip(5, QStringLiteral("Save the %1 in a PNG, GIF, JPG, TIFF or PostScript file.").arg(what.toLower()));
-    s.setStatusTip(419, redraw);
+    s.setText(Id::SaveCanvasAs, QStringLiteral("Save %1 As").arg(what) + ellipsis);
+    s.setStatusTip(Id::SaveCanvasAs,
+                   QStringLiteral("Save the %1 in a PNG, GIF, JPG, TIFF or PostScript file.").arg(what.toLower()));
+    s.setStatusTip(Id::Redraw, redraw);
 }
 
 // The commands that need a window with data and a ready collection.
 void windowDataRules(const Terms& t, States& s)
 {
-    static const int group[] = {414, 382, 182, 386, 296, 297, 400, 406, 391, 384, 183, 181, 394, 162};
+    static const CommandId group[] = {Id::Statistics,
+                                      Id::ClipboardCopy,
+                                      Id::GeostrophicFlows,
+                                      Id::ExportContourLines,
+                                      Id::ExportSectionBathymetry,
+                                      Id::ExportSectionStationLabels,
+                                      Id::DefinePatch,
+                                      Id::Isopycnals,
+                                      Id::Estimation1D,
+                                      Id::Estimation2D,
+                                      Id::Estimation3D,
+                                      Id::BoxAveraging,
+                                      Id::FindOutliers,
+                                      Id::View3D};
     const QString notAvailable = QStringLiteral("Not available.");
     if (!(t.status & ready) || !t.open) {
-        for (int id : group)
+        for (CommandId id : group)
             s.enable(id, false);
-        s.setStatusTip(391, notAvailable);
+        s.setStatusTip(Id::Estimation1D, notAvailable);
         return;
     }
     const bool dw = t.dataWindow;
     const bool dwData = dw && t.dwPointCount > 0;
     const bool sectionX = dw && t.dwXVar == sectionCoordinateId;
-    s.enable(182, t.sectionImplemented);
-    s.enable(386, dwData && t.dwGridding && t.dwDrawsContours && t.dwContourLevels > 0);
-    s.enable(296, t.sectionImplemented && t.sectionBathymetryPoints >= 1 && (!dw || (sectionX && verticalKeyVarOnY(t))));
-    s.enable(297, t.sectionImplemented && sectionX);
-    s.enable(400, dw && t.dwScope != RDataWindow::SURFACE);
-    s.enable(406, dw && t.dwIsopycnals);
-    const bool estimation = dwData && t.dwScope != RDataWindow::SURFACE && t.dwXExists && t.dwYExists
-        && (t.dwXPrimary || t.dwYPrimary);
-    s.enable(391, estimation);
+    s.enable(Id::GeostrophicFlows, t.sectionImplemented);
+    s.enable(Id::ExportContourLines, dwData && t.dwGridding && t.dwDrawsContours && t.dwContourLevels > 0);
+    s.enable(Id::ExportSectionBathymetry,
+             t.sectionImplemented && t.sectionBathymetryPoints >= 1 && (!dw || (sectionX && verticalKeyVarOnY(t))));
+    s.enable(Id::ExportSectionStationLabels, t.sectionImplemented && sectionX);
+    s.enable(Id::DefinePatch, dw && t.dwScope != RDataWindow::SURFACE);
+    s.enable(Id::Isopycnals, dw && t.dwIsopycnals);
+    const bool estimation
+        = dwData && t.dwScope != RDataWindow::SURFACE && t.dwXExists && t.dwYExists && (t.dwXPrimary || t.dwYPrimary);
+    s.enable(Id::Estimation1D, estimation);
     if (estimation) {
         const QString& other = t.dwXPrimary ? t.dwYLabel : t.dwXLabel;
-        s.setStatusTip(391, QStringLiteral("Estimates ") + other + QStringLiteral(" values at user-specified ")
-                                + t.primaryLabel + QStringLiteral(" values, using piece-wise linear least squares."));
+        s.setStatusTip(Id::Estimation1D,
+                       QStringLiteral("Estimates ") + other + QStringLiteral(" values at user-specified ")
+                           + t.primaryLabel + QStringLiteral(" values, using piece-wise linear least squares."));
     } else {
-        s.setStatusTip(391, notAvailable);
+        s.setStatusTip(Id::Estimation1D, notAvailable);
     }
-    s.enable(384, dwData && griddedPlotMode(t.dwPlotMode));
-    s.enable(183, (t.pressureVar >= 0 || t.depthVar >= 0) && t.validCount > 0);
-    s.enable(181, t.depthVar >= 0 && t.validCount > 0);
-    s.enable(414, t.window == 0 || dwData);
-    s.enable(382, dwData);
-    s.enable(394, dwData && griddedPlotMode(t.dwPlotMode)
-                      && (t.dwScope == RDataWindow::SCATTER || t.dwScope == RDataWindow::SECTION));
-    s.enable(162, dwData && sectionX && verticalKeyVarOnY(t));
+    s.enable(Id::Estimation2D, dwData && griddedPlotMode(t.dwPlotMode));
+    s.enable(Id::Estimation3D, (t.pressureVar >= 0 || t.depthVar >= 0) && t.validCount > 0);
+    s.enable(Id::BoxAveraging, t.depthVar >= 0 && t.validCount > 0);
+    s.enable(Id::Statistics, t.window == 0 || dwData);
+    s.enable(Id::ClipboardCopy, dwData);
+    s.enable(Id::FindOutliers,
+             dwData && griddedPlotMode(t.dwPlotMode)
+                 && (t.dwScope == RDataWindow::SCATTER || t.dwScope == RDataWindow::SECTION));
+    s.enable(Id::View3D, dwData && sectionX && verticalKeyVarOnY(t));
     if (t.tabCount >= 0)
-        s.enable(501, t.tabCount > 1);
+        s.enable(Id::CloseOtherViews, t.tabCount > 1);
 }
 
 } // namespace
@@ -218,90 +239,114 @@ void statusRules(const Terms& t, States& s)
     const bool dw = t.dataWindow;
     const bool hasStations = open && t.stationCount > 0;
 
-    s.enable(367, S & (AppStatus::Zooming | layout | AppStatus::Working | AppStatus::Inspecting
-                       | AppStatus::PickingPoints));
-    s.enable(366, isLayout);
-    enableAll(s, {1, 2, 8, 417, 418, 410, 186, 4, 352}, !busy && !isLayout);
+    s.enable(Id::Cancel,
+             S & (AppStatus::Zooming | layout | AppStatus::Working | AppStatus::Inspecting | AppStatus::PickingPoints));
+    s.enable(Id::AcceptLayout, isLayout);
+    enableAll(s,
+              {Id::New, Id::Open, Id::OpenRemote, Id::MacroEditor, Id::PaletteEditor, Id::ListFileGenerator,
+               Id::GridFileGenerator, Id::ExecuteBatchFile, Id::SampleById},
+              !busy && !isLayout);
     const bool edit = !isLayout && sole && !busy;
-    enableAll(s, {389, 392, 397}, edit);
-    s.enable(393, edit && t.workSampleCount > 1);
-    enableAll(s, {430, 431, 372}, edit && t.format == QELCF6);
-    for (int id = 79; id <= 99; ++id)
+    enableAll(s, {Id::EditMetadata, Id::AddSample, Id::EditSampleData}, edit);
+    s.enable(Id::DeleteSample, edit && t.workSampleCount > 1);
+    enableAll(s, {Id::AssignSampleQualityFlag, Id::AssignStationQualityFlag, Id::BrowseStationHistory},
+              edit && t.format == QELCF6);
+    for (CommandId id : Commands::idsBetween(Id::LayoutFullScreenMap, Id::LayoutFromViewFile))
         s.enable(id, open && !busy);
-    s.enable(3, readyOpen);
-    enableAll(s, {21, 40}, readyOpen && own);
-    s.enable(270, readyOpen && win && visible && t.windowObjectCount > 0);
-    enableAll(s, {241, 242, 247, 243, 244, 245, 246, 251}, readyOpen);
-    enableAll(s, {252, 253}, readyOpen && win && t.windowGeographic);
-    enableAll(s, {371, 51, 52, 53, 54, 55, 57, 58, 62, 59, 401, 402}, readyOpen);
-    for (int id : {35, 34, 25, 38}) {
+    s.enable(Id::Close, readyOpen);
+    enableAll(s, {Id::CopyCollection, Id::CreateSnapshot}, readyOpen && own);
+    s.enable(Id::ManageGraphicsObjects, readyOpen && win && visible && t.windowObjectCount > 0);
+    enableAll(s,
+              {Id::AddAnnotation, Id::AddLine, Id::AddSymbol, Id::AddRectangle, Id::AddEllipse, Id::AddPolyline,
+               Id::AddPolygon, Id::AddGobFile},
+              readyOpen);
+    enableAll(s, {Id::AddCdtFile, Id::AddShapefile}, readyOpen && win && t.windowGeographic);
+    enableAll(s,
+              {Id::CruiseInformation, Id::StationFilter, Id::CustomizeSampleFilter, Id::GoodCoverageCriteria,
+               Id::DerivedVariables, Id::IsosurfaceVariables, Id::WindowLayout, Id::SaveView, Id::SaveViewAs,
+               Id::LoadViews, Id::MetaVariableDisplayOrder, Id::DataVariableDisplayOrder},
+              readyOpen);
+    for (CommandId id :
+         {Id::CollectionProperties, Id::CollectionMetaVariables, Id::CollectionDataVariables, Id::ChangePassword}) {
         s.show(id, t.format == QELCF6);
         s.enable(id, isReady && sole);
     }
-    s.show(39, t.format == QELGENERIC || t.format == QELCF5);
-    s.enable(39, isReady && sole);
-    s.show(36, t.format == NETCDF && readyOpen);
-    s.show(37, t.format == NETCDF && readyOpen && t.remote);
-    enableAll(s, {33, 30}, readyOpen);
-    s.enable(249, w >= 0 && readyOpen && visible);
-    s.enable(5, readyOpen && visible);
-    enableAll(s, {370, 188, 189}, readyOpen && own);
-    s.enable(32, readyOpen && t.logFileExists);
-    enableAll(s, {31, 41}, readyOpen && t.stationCount > 0);
-    s.enable(63, t.sessionLogExists);
+    s.show(Id::ConvertToQelcf6, t.format == QELGENERIC || t.format == QELCF5);
+    s.enable(Id::ConvertToQelcf6, isReady && sole);
+    s.show(Id::NetCdfSetup, t.format == NETCDF && readyOpen);
+    s.show(Id::ClearNetCdfCache, t.format == NETCDF && readyOpen && t.remote);
+    enableAll(s, {Id::AddLogFileComment, Id::BrowseInfoFile}, readyOpen);
+    s.enable(Id::AddSymbolSet, w >= 0 && readyOpen && visible);
+    s.enable(Id::SaveCanvasAs, readyOpen && visible);
+    enableAll(s, {Id::AvailabilityInformation, Id::CompareDataAvailability, Id::InheritViewFiles}, readyOpen && own);
+    s.enable(Id::BrowseLogFile, readyOpen && t.logFileExists);
+    enableAll(s, {Id::BrowseInventory, Id::CreateOverviewPlots}, readyOpen && t.stationCount > 0);
+    s.enable(Id::BrowseSessionLogFile, t.sessionLogExists);
     const bool canRedraw = w > -2 && open && isReady;
-    s.enable(419, canRedraw);
-    s.enable(337, w != 0 && canRedraw && visible);
-    s.enable(338, w > 0 && canRedraw && visible);
-    s.enable(341, canRedraw && w == -1 && t.dataWindowCount > 0);
-    enableAll(s, {64, 65}, (w > 0 && visible) || (w == -1 && t.dataWindowCount > 0));
+    s.enable(Id::Redraw, canRedraw);
+    s.enable(Id::SetRanges, w != 0 && canRedraw && visible);
+    s.enable(Id::FullRange, w > 0 && canRedraw && visible);
+    s.enable(Id::FullRangeAllWindows, canRedraw && w == -1 && t.dataWindowCount > 0);
+    enableAll(s, {Id::AcceptAllData, Id::RejectOutliers}, (w > 0 && visible) || (w == -1 && t.dataWindowCount > 0));
     windowTexts(t, canRedraw, visible, s);
-    enableAll(s, {22, 23}, isReady && sole);
-    s.enable(61, (t.format == QELCF5 || t.format == QELCF6) && isReady && sole);
-    s.enable(56, isReady && ((own && sole) || (t.format == NETCDF && open)));
-    enableAll(s, {330, 331}, w > 0 && open && (isReady || isLayout));
+    enableAll(s, {Id::MoveCollection, Id::DeleteCollection}, isReady && sole);
+    s.enable(Id::MetaVariableProperties, (t.format == QELCF5 || t.format == QELCF6) && isReady && sole);
+    s.enable(Id::DataVariableProperties, isReady && ((own && sole) || (t.format == NETCDF && open)));
+    enableAll(s, {Id::XVariable, Id::YVariable}, w > 0 && open && (isReady || isLayout));
 
     const bool importable = S == AppStatus::NoCollection || (isReady && sole);
     const bool generalField = t.dataField == 0 || t.dataField == 1;
-    enableAll(s, {129, 125, 127, 128}, importable);
-    enableAll(s, {130, 131, 132, 123, 121, 124, 126, 133, 134},
+    enableAll(s, {Id::ImportSpreadsheet, Id::ImportCollection, Id::ImportSeaDataNet, Id::ImportSeaBirdCnv}, importable);
+    enableAll(s,
+              {Id::ImportWhpBottle, Id::ImportWhpCtd, Id::ImportWorldOceanDatabase, Id::ImportGtspp,
+               Id::ImportArgoProfiles, Id::ImportMedAtlas, Id::ImportCora, Id::ImportGosud, Id::ImportGocd},
               !open ? importable : isReady && sole && generalField && (t.dataType == 0 || t.dataType == 1));
-    s.enable(122, !open ? importable : isReady && sole && generalField && (t.dataType == 0 || t.dataType == 3));
+    s.enable(Id::ImportArgoTrajectories,
+             !open ? importable : isReady && sole && generalField && (t.dataType == 0 || t.dataType == 3));
 
     const bool exportable = t.validCount > 0 && isReady;
-    enableAll(s, {165, 151, 152, 153, 154, 156, 157, 158, 160, 161, 155, 180, 187, 190}, exportable);
-    s.enable(166, exportable && t.format == QELCF6);
-    enableAll(s, {159, 167, 168}, exportable && t.vocabularyCoded);
-    enableAll(s, {292, 293}, exportable && !t.remote);
-    enableAll(s, {24, 29, 27, 28}, exportable && sole);
-    enableAll(s, {381, 336, 358, 357}, w >= 0 && isReady && visible);
-    enableAll(s, {294, 291, 295}, exportable && t.sectionDefined);
-    s.enable(395, t.view && w == 0 && t.selectionPolygon);
-    s.enable(396, w == 0);
-    enableAll(s, {359, 356, 350, 349}, hasStations);
-    s.show(346, hasStations && t.format == QELCF6);
-    enableAll(s, {311, 312}, w >= 0 && open && t.lastDayKnown);
-    s.enable(388, dw && t.dwHasZ);
-    s.enable(313, dw && t.dwIsoSurface);
-    s.enable(339, (isReady || isLayout) && w > 0 && visible && dw && t.dwColorBarType > 0);
-    s.enable(26, readyOpen);
-    s.enable(415, w == 0 && isReady && t.gazetteerExists);
-    s.enable(314, dw && !t.dwIsoSurface);
-    s.enable(380, (isReady || isLayout) && w >= 0);
-    s.enable(344, isLayout);
-    s.enable(342, w >= 0 && isLayout);
-    s.enable(345, w > 0 && isLayout && dw && t.dwWindowType == RDataWindow::OrdinaryWindow);
-    enableAll(s, {273, 271, 272, 274}, w > 0);
+    enableAll(s,
+              {Id::ExportStationMetadata, Id::ExportQel3Listing, Id::ExportQel4Listing, Id::ExportSpreadsheet,
+               Id::ExportCollection, Id::ExportNetCdf, Id::ExportWhpBottle, Id::ExportWhpCtd, Id::ExportWindowData,
+               Id::ExportWindowDataAsReference, Id::ExportIsosurfaceData, Id::FindDuplicateStations, Id::RangeCheck,
+               Id::SpikeCheck},
+              exportable);
+    s.enable(Id::ExportStationHistory, exportable && t.format == QELCF6);
+    enableAll(
+        s, {Id::ExportSdnAggregatedCollection, Id::ExportSdnHarmonizedCollection, Id::ExportSdnTransposedSpreadsheet},
+        exportable && t.vocabularyCoded);
+    enableAll(s, {Id::DefineSection, Id::LoadSection}, exportable && !t.remote);
+    enableAll(s, {Id::SortAndCondense, Id::DeleteStationSubset, Id::DeleteCurrentStation, Id::DeleteEmptyStations},
+              exportable && sole);
+    enableAll(s, {Id::GlobalMap, Id::Zoom, Id::AutoZoomIn, Id::AutoZoomOut}, w >= 0 && isReady && visible);
+    enableAll(s, {Id::SectionProperties, Id::RemoveSection, Id::SaveSectionAs}, exportable && t.sectionDefined);
+    s.enable(Id::ExportSelectionPolygon, t.view && w == 0 && t.selectionPolygon);
+    s.enable(Id::ExportStationDots, w == 0);
+    enableAll(s, {Id::ValidDomain, Id::FullDomain, Id::StationById, Id::StationByName}, hasStations);
+    s.show(Id::StationByAccessionNumber, hasStations && t.format == QELCF6);
+    enableAll(s, {Id::AnimateTime, Id::AnimateTimeOfYear}, w >= 0 && open && t.lastDayKnown);
+    s.enable(Id::ExportSampleDots, dw && t.dwHasZ);
+    s.enable(Id::AnimateIsosurface, dw && t.dwIsoSurface);
+    s.enable(Id::ZZoom, (isReady || isLayout) && w > 0 && visible && dw && t.dwColorBarType > 0);
+    s.enable(Id::IdentifyKeyVariables, readyOpen);
+    s.enable(Id::Gazetteer, w == 0 && isReady && t.gazetteerExists);
+    s.enable(Id::AnimateVariableRange, dw && !t.dwIsoSurface);
+    s.enable(Id::CurrentWindowProperties, (isReady || isLayout) && w >= 0);
+    s.enable(Id::CreateWindow, isLayout);
+    s.enable(Id::MoveResizeWindow, w >= 0 && isLayout);
+    s.enable(Id::CreateOverlayWindow, w > 0 && isLayout && dw && t.dwWindowType == RDataWindow::OrdinaryWindow);
+    enableAll(s, {Id::WindowToForeground, Id::WindowUp, Id::WindowDown, Id::WindowToBackground}, w > 0);
     s.undoRedoMenus = t.view && isReady ? 1 : 0;
-    s.enable(800, isReady && t.view && t.viewModified);
+    s.enable(Id::UndoAll, isReady && t.view && t.viewModified);
 
     windowDataRules(t, s);
 }
 
 void scopeRule(int windowId, const Terms& t, States& s)
 {
-    s.enable(332, windowId >= 1 && t.view && (t.status & (ready | layout)) && t.open && t.dataWindowCount >= windowId
-                      && t.dwScope != RDataWindow::STATION);
+    s.enable(Id::ZVariable,
+             windowId >= 1 && t.view && (t.status & (ready | layout)) && t.open && t.dataWindowCount >= windowId
+                 && t.dwScope != RDataWindow::STATION);
 }
 
 void objectRules(const Terms& t, States& s)
@@ -309,42 +354,47 @@ void objectRules(const Terms& t, States& s)
     const bool ready2 = t.status == ready && t.view;
     const bool legendOrArrow = t.objectType == otLegend || t.objectType == otUnitArrow;
     if (ready2 && t.objectWindow != -2 && t.objectFound) {
-        s.enable(262, !legendOrArrow);
-        s.enable(263, !legendOrArrow && t.objectType != otSymbolSet);
-        enableAll(s, {264, 268, 266, 267, 269}, !t.objectAutomatic);
-        s.enable(261, !t.objectAutomatic || legendOrArrow);
+        s.enable(Id::ExportObject, !legendOrArrow);
+        s.enable(Id::CopyObject, !legendOrArrow && t.objectType != otSymbolSet);
+        enableAll(s, {Id::DeleteObject, Id::ObjectToForeground, Id::ObjectUp, Id::ObjectDown, Id::ObjectToBackground},
+                  !t.objectAutomatic);
+        s.enable(Id::ObjectProperties, !t.objectAutomatic || legendOrArrow);
     } else {
-        enableAll(s, {262, 263, 264, 268, 266, 267, 269, 261}, false);
+        enableAll(s,
+                  {Id::ExportObject, Id::CopyObject, Id::DeleteObject, Id::ObjectToForeground, Id::ObjectUp,
+                   Id::ObjectDown, Id::ObjectToBackground, Id::ObjectProperties},
+                  false);
     }
     const int iw = t.objectWindow != -2 ? t.objectWindow : t.window;
-    s.enable(270, ready2 && t.objectWinVisible && t.objectWinHasObjects);
-    s.enable(382, s.enabled(263) != 1 && ready2 && t.objectWinHasData);
-    s.enable(380, s.enabled(261) != 1 && (t.status & (ready | layout)) && iw >= 0);
-    deleteKeyRule(t, s.enabled(264) == 1, s.enabled(221) == 1, s);
+    s.enable(Id::ManageGraphicsObjects, ready2 && t.objectWinVisible && t.objectWinHasObjects);
+    s.enable(Id::ClipboardCopy, s.enabled(Id::CopyObject) != 1 && ready2 && t.objectWinHasData);
+    s.enable(Id::CurrentWindowProperties,
+             s.enabled(Id::ObjectProperties) != 1 && (t.status & (ready | layout)) && iw >= 0);
+    deleteKeyRule(t, s.enabled(Id::DeleteObject) == 1, s.enabled(Id::AddToPickList) == 1, s);
 }
 
 void pickListRules(const Terms& t, bool deleteObject, States& s)
 {
     if (t.view && t.map && t.status == ready) {
-        s.enable(221, !t.currentPicked);
-        s.enable(223, t.pickCount > 0);
-        s.enable(222, t.currentPicked);
+        s.enable(Id::AddToPickList, !t.currentPicked);
+        s.enable(Id::ClearPickList, t.pickCount > 0);
+        s.enable(Id::RemoveFromPickList, t.currentPicked);
     } else {
-        enableAll(s, {221, 222, 223}, false);
+        enableAll(s, {Id::AddToPickList, Id::RemoveFromPickList, Id::ClearPickList}, false);
     }
-    deleteKeyRule(t, deleteObject, s.enabled(221) == 1, s);
+    deleteKeyRule(t, deleteObject, s.enabled(Id::AddToPickList) == 1, s);
 }
 
 void deleteKeyRule(const Terms& t, bool deleteObject, bool addStation, States& s)
 {
     if (deleteObject) {
-        enableAll(s, {222, 343}, false);
+        enableAll(s, {Id::RemoveFromPickList, Id::DeleteWindow}, false);
     } else if (t.status == layout) {
-        s.enable(343, t.window > 0);
-        s.enable(222, false);
+        s.enable(Id::DeleteWindow, t.window > 0);
+        s.enable(Id::RemoveFromPickList, false);
     } else {
-        s.enable(343, false);
-        s.enable(222, t.status == ready && t.view && t.map && !addStation);
+        s.enable(Id::DeleteWindow, false);
+        s.enable(Id::RemoveFromPickList, t.status == ready && t.view && t.map && !addStation);
     }
 }
 
@@ -352,15 +402,15 @@ void currentVariableRules(const Terms& t, States& s)
 {
     const bool ok = !(t.status & (layout | AppStatus::Working | AppStatus::Inspecting | AppStatus::Printing)) && t.open;
     if (t.varKind == RVarIdentifier::DataVar) {
-        s.enable(421, ok && t.varExists && isText(t.varValueType));
+        s.enable(Id::CollectDataStrings, ok && t.varExists && isText(t.varValueType));
         const bool e = ok && t.varExists && t.workHasData && t.readWriteNow;
         // A second run of the program may read the stations: only the sole user edits them.
         const bool sole = t.open && t.readWrite && t.userCount == 1;
-        s.enable(390, e && sole);
-        s.enable(398, e && sole && t.format == QELCF6 && t.workVarCount > 0);
+        s.enable(Id::EditData, e && sole);
+        s.enable(Id::EditInfoValue, e && sole && t.format == QELCF6 && t.workVarCount > 0);
         s.qualityFlagMenu = e ? 1 : 0;
     } else if (t.varKind == RVarIdentifier::MetaVar) {
-        s.enable(420, t.open && t.varExists && ok && isText(t.varValueType));
+        s.enable(Id::CollectMetaStrings, t.open && t.varExists && ok && isText(t.varValueType));
     }
 }
 
@@ -370,7 +420,7 @@ States allRules(const Terms& t)
     statusRules(t, s);
     scopeRule(t.window, t, s);
     objectRules(t, s);
-    pickListRules(t, s.enabled(264) == 1, s);
+    pickListRules(t, s.enabled(Id::DeleteObject) == 1, s);
     currentVariableRules(t, s);
     return s;
 }
@@ -562,7 +612,8 @@ ActionEnabling::Terms RMainWindow::enablingTerms(int status)
         if (RWindow* win = view->window(w, true)) {
             t.windowExists = true;
             t.windowObjectCount = win->gObjList.size();
-            t.windowGeographic = win->projector && win->projector->projectionType(RProjector::X) == RProjector::GeographicMap;
+            t.windowGeographic
+                = win->projector && win->projector->projectionType(RProjector::X) == RProjector::GeographicMap;
         }
         if (RMapWindow* map = view->mapWin) {
             t.map = true;
@@ -571,7 +622,8 @@ ActionEnabling::Terms RMainWindow::enablingTerms(int status)
             t.sectionImplemented = map->section.implemented;
             t.sectionBathymetryPoints = map->section.bathyCount;
             t.pickCount = map->pickedStations.count();
-            t.currentPicked = view->currentStation >= 0 && map->pickedStations.stationIds.contains(view->currentStation);
+            t.currentPicked
+                = view->currentStation >= 0 && map->pickedStations.stationIds.contains(view->currentStation);
         }
         t.selectionPolygon = view->stationFilter && view->stationFilter->polygon.size() > 2;
         if (w >= 1 && w <= view->dataWins.size() && view->dataWins.at(w - 1))
@@ -592,7 +644,7 @@ void RMainWindow::applyActionStates(const ActionEnabling::States& states)
                     if (!a->isSeparator())
                         a->setEnabled(states.undoRedoMenus == 1);
     }
-    const int n = std::min(int(actionTable.size()), ActionEnabling::idCount);
+    const int n = std::min(int(actionTable.size()), Commands::slotCount);
     for (int id = 0; id < n; ++id) {
         QAction* a = actionTable[id];
         if (!a)
@@ -630,8 +682,8 @@ void RMainWindow::enableActionCurrGOChanged()
     const Terms t = enablingTerms(int(AppStatus::ID(*AppStatus::instance())));
     States s;
     // The Delete key's rule reads what the pick list last set.
-    if (QAction* add = action(221))
-        s.enable(221, add->isEnabled());
+    if (QAction* add = action(CommandId::AddToPickList))
+        s.enable(CommandId::AddToPickList, add->isEnabled());
     ActionEnabling::objectRules(t, s);
     applyActionStates(s);
 }
@@ -640,8 +692,8 @@ void RMainWindow::solveDelKeyAmbiguity()
 {
     const Terms t = enablingTerms(int(AppStatus::ID(*AppStatus::instance())));
     States s;
-    QAction* del = action(264);
-    QAction* add = action(221);
+    QAction* del = action(CommandId::DeleteObject);
+    QAction* add = action(CommandId::AddToPickList);
     ActionEnabling::deleteKeyRule(t, del && del->isEnabled(), add && add->isEnabled(), s);
     applyActionStates(s);
 }
@@ -670,7 +722,7 @@ void RMainWindow::enableMenuPickList()
 {
     const Terms t = enablingTerms(int(AppStatus::ID(*AppStatus::instance())));
     States s;
-    QAction* del = action(264);
+    QAction* del = action(CommandId::DeleteObject);
     ActionEnabling::pickListRules(t, del && del->isEnabled(), s);
     applyActionStates(s);
 }
@@ -692,8 +744,8 @@ public:
     // Alt with P, Control with F, or Shift with E: the keys the release handling dispatches.
     enum Key { None, AltP, ControlF, ShiftE };
     static constexpr int keys[] = {0, Qt::Key_P, Qt::Key_F, Qt::Key_E};
-    static constexpr Qt::KeyboardModifier modifiers[] = {Qt::NoModifier, Qt::AltModifier, Qt::ControlModifier,
-                                                         Qt::ShiftModifier};
+    static constexpr Qt::KeyboardModifier modifiers[]
+        = {Qt::NoModifier, Qt::AltModifier, Qt::ControlModifier, Qt::ShiftModifier};
     static Key keyOf(int key, Qt::KeyboardModifiers mods)
     {
         for (const Key k : {AltP, ControlF, ShiftE})

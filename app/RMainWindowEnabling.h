@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/RCommandCatalogue.h"
+
 #include <QString>
 #include <QVector>
 
@@ -11,8 +13,6 @@
 // result; tests give their own snapshots.
 namespace ActionEnabling {
 
-// The number of command ids, as the main window's action table.
-constexpr int idCount = 900;
 // The id of the section coordinate variable of a data window's axis.
 constexpr int sectionCoordinateId = 200000;
 
@@ -130,12 +130,13 @@ class States
 {
 public:
     States();
-    void enable(int id, bool on);
-    void show(int id, bool on);
-    void setText(int id, const QString& text);
-    void setStatusTip(int id, const QString& tip);
-    // -1 left as it was, else 0 or 1.
+    void enable(CommandId id, bool on);
+    void show(CommandId id, bool on);
+    void setText(CommandId id, const QString& text);
+    void setStatusTip(CommandId id, const QString& tip);
+    // -1 left as it was, else 0 or 1; an id outside the slots is left as it was.
     int enabled(int id) const;
+    int enabled(CommandId id) const { return enabled(int(id)); }
     int visible(int id) const;
     // Null when not set.
     const QString* text(int id) const;
@@ -145,8 +146,8 @@ public:
     int undoRedoMenus = -1;
 
 private:
-    std::array<signed char, idCount> enabledIds;
-    std::array<signed char, idCount> visibleIds;
+    std::array<signed char, Commands::slotCount> enabledIds;
+    std::array<signed char, Commands::slotCount> visibleIds;
     struct Text
     {
         int id;

@@ -29,11 +29,25 @@
 
 namespace {
 
-// Items of a menu's contents: a command id, a separator or a submenu by its slot.
-constexpr int separator = -1;
-constexpr int sub(int slot)
+using Id = CommandId;
+
+// An item of a menu's contents: a command, a separator or a submenu by its slot.
+struct Item
 {
-    return -1000 - slot;
+    constexpr Item(CommandId id) : value(int(id)) { }
+    constexpr explicit Item(int encoded) : value(encoded) { }
+    constexpr bool isSeparator() const { return value == -1; }
+    // The slot of a submenu; -1 for a command and a separator.
+    constexpr int submenu() const { return value <= -1000 ? -1000 - value : -1; }
+    constexpr CommandId command() const { return CommandId(value); }
+    // A command id; -1 a separator; -1000 - slot a submenu.
+    int value;
+};
+
+constexpr Item separator {-1};
+constexpr Item sub(int slot)
+{
+    return Item(-1000 - slot);
 }
 
 // At most this many data windows are offered in the menus of windows.
@@ -45,73 +59,265 @@ const QString windowPropertiesTip = QStringLiteral("Changes properties of the se
 
 namespace {
 
-const int S = separator;
+const Item S = separator;
 
 // A menu of the window: its slot, title and contents.
 struct MenuRecipe
 {
     int slot;
     const char* title;
-    std::vector<int> items;
+    std::vector<Item> items;
 };
 
 // Every menu the window makes, by slot.
 const std::vector<MenuRecipe>& menuRecipes()
 {
     static const std::vector<MenuRecipe> recipes = {
-        {0, "&File", {1, 2, 8, 3, S, 4, S, 5, S, sub(26), S, 10}},
-        {1, "&Collection", {21, 40, 22, 23, 24, S, 27, 29, S, 30, 31, 32, 33, S, 41, S, 26, 53, S, sub(25)}},
-        {2, "&View", {sub(27), sub(28), S, 51, S, 54, 55, S, sub(23), S, 57, sub(22), S, 62, 58, 59, S, 63, S, 60}},
-        {3, "&Import", {129, 125, S, sub(50), 126, 133, 124, sub(51), 127, 128, sub(52)}},
-        {4, "E&xport", {sub(11), 165, 166, S, 160, 161, S, 155}},
-        {5, "&Tools", {182, S, 183, 181, S, sub(13), 180, S, sub(35), S, 417, S, 410, 186, S, 185}},
-        {6, "&Help", {201, 206, 207, S, 208, 209, 202, 205, S, 204, 210, S, 203}},
-        {7, "Canvas", {419, 5, S, 341, sub(14), S, sub(40), sub(44), 270, S, sub(23), S, 57, sub(22), S, sub(27),
-                       sub(28), S, 62, 58, 59}},
-        {8, "Data Window", {419, 5, 11, S, 336, 339, S, 358, 357, S, 273, 274, S, 338, 337, S, 330, 331, 332, S, sub(9),
-                            S, sub(12), 380}},
-        {9, "Extras", {414, 382, S, 391, 384, S, 394, S, 400, 406, S, sub(40), sub(44), 270, S, sub(42), S, sub(20)}},
+        {0,
+         "&File",
+         {Id::New, Id::Open, Id::OpenRemote, Id::Close, S, Id::ExecuteBatchFile, S, Id::SaveCanvasAs, S, sub(26), S,
+          Id::Exit}},
+        {1,
+         "&Collection",
+         {Id::CopyCollection,
+          Id::CreateSnapshot,
+          Id::MoveCollection,
+          Id::DeleteCollection,
+          Id::SortAndCondense,
+          S,
+          Id::DeleteCurrentStation,
+          Id::DeleteStationSubset,
+          S,
+          Id::BrowseInfoFile,
+          Id::BrowseInventory,
+          Id::BrowseLogFile,
+          Id::AddLogFileComment,
+          S,
+          Id::CreateOverviewPlots,
+          S,
+          Id::IdentifyKeyVariables,
+          Id::GoodCoverageCriteria,
+          S,
+          sub(25)}},
+        {2,
+         "&View",
+         {sub(27),
+          sub(28),
+          S,
+          Id::StationFilter,
+          S,
+          Id::DerivedVariables,
+          Id::IsosurfaceVariables,
+          S,
+          sub(23),
+          S,
+          Id::WindowLayout,
+          sub(22),
+          S,
+          Id::SaveViewAs,
+          Id::SaveView,
+          Id::LoadViews,
+          S,
+          Id::BrowseSessionLogFile,
+          S,
+          Id::Settings}},
+        {3,
+         "&Import",
+         {Id::ImportSpreadsheet, Id::ImportCollection, S, sub(50), Id::ImportCora, Id::ImportGosud, Id::ImportMedAtlas,
+          sub(51), Id::ImportSeaDataNet, Id::ImportSeaBirdCnv, sub(52)}},
+        {4,
+         "E&xport",
+         {sub(11), Id::ExportStationMetadata, Id::ExportStationHistory, S, Id::ExportWindowData,
+          Id::ExportWindowDataAsReference, S, Id::ExportIsosurfaceData}},
+        {5,
+         "&Tools",
+         {Id::GeostrophicFlows, S, Id::Estimation3D, Id::BoxAveraging, S, sub(13), Id::FindDuplicateStations, S,
+          sub(35), S, Id::MacroEditor, S, Id::ListFileGenerator, Id::GridFileGenerator, S, Id::OceanCalculator}},
+        {6,
+         "&Help",
+         {Id::UsersGuide, Id::GettingStarted, Id::HowToGuide, S, Id::LicenseAgreement, Id::RecentChanges, Id::HowToCite,
+          Id::SendBugReport, S, Id::VisitWebsite, Id::CheckForUpdates, S, Id::About}},
+        {7,
+         "Canvas",
+         {Id::Redraw,
+          Id::SaveCanvasAs,
+          S,
+          Id::FullRangeAllWindows,
+          sub(14),
+          S,
+          sub(40),
+          sub(44),
+          Id::ManageGraphicsObjects,
+          S,
+          sub(23),
+          S,
+          Id::WindowLayout,
+          sub(22),
+          S,
+          sub(27),
+          sub(28),
+          S,
+          Id::SaveViewAs,
+          Id::SaveView,
+          Id::LoadViews}},
+        {8,
+         "Data Window",
+         {Id::Redraw,
+          Id::SaveCanvasAs,
+          Id::SaveAsInterruptedMap,
+          S,
+          Id::Zoom,
+          Id::ZZoom,
+          S,
+          Id::AutoZoomIn,
+          Id::AutoZoomOut,
+          S,
+          Id::WindowToForeground,
+          Id::WindowToBackground,
+          S,
+          Id::FullRange,
+          Id::SetRanges,
+          S,
+          Id::XVariable,
+          Id::YVariable,
+          Id::ZVariable,
+          S,
+          sub(9),
+          S,
+          sub(12),
+          Id::CurrentWindowProperties}},
+        {9,
+         "Extras",
+         {Id::Statistics, Id::ClipboardCopy, S, Id::Estimation1D, Id::Estimation2D, S, Id::FindOutliers, S,
+          Id::DefinePatch, Id::Isopycnals, S, sub(40), sub(44), Id::ManageGraphicsObjects, S, sub(42), S, sub(20)}},
         {10, "&Assign Quality Flag", {}},
-        {11, "Station Data", {153, 154, 156, sub(57), S, 159, 167}},
-        {12, "Sample Filter", {64, 65, S, 52}},
-        {13, "Find Outliers", {187, 190}},
-        {14, "Sample Filter All Windows", {64, 65}},
-        {20, "Animation", {311, 312, 314, 313}},
-        {21, "Window Layout", {342, 343, S, 344, 345, S, 273, 274, S, 380, S, 330, 331, 332, S, 366, 367}},
+        {11,
+         "Station Data",
+         {Id::ExportSpreadsheet, Id::ExportCollection, Id::ExportNetCdf, sub(57), S, Id::ExportSdnAggregatedCollection,
+          Id::ExportSdnHarmonizedCollection}},
+        {12, "Sample Filter", {Id::AcceptAllData, Id::RejectOutliers, S, Id::CustomizeSampleFilter}},
+        {13, "Find Outliers", {Id::RangeCheck, Id::SpikeCheck}},
+        {14, "Sample Filter All Windows", {Id::AcceptAllData, Id::RejectOutliers}},
+        {20, "Animation", {Id::AnimateTime, Id::AnimateTimeOfYear, Id::AnimateVariableRange, Id::AnimateIsosurface}},
+        {21,
+         "Window Layout",
+         {Id::MoveResizeWindow, Id::DeleteWindow, S, Id::CreateWindow, Id::CreateOverlayWindow, S,
+          Id::WindowToForeground, Id::WindowToBackground, S, Id::CurrentWindowProperties, S, Id::XVariable,
+          Id::YVariable, Id::ZVariable, S, Id::AcceptLayout, Id::Cancel}},
         {22, "Layout Templates", {}},
         {23, "Window Properties", {}},
-        {25, "Properties", {35, 34, 25, 36, 37, S, 39, S, 38}},
+        {25,
+         "Properties",
+         {Id::CollectionProperties, Id::CollectionMetaVariables, Id::CollectionDataVariables, Id::NetCdfSetup,
+          Id::ClearNetCdfCache, S, Id::ConvertToQelcf6, S, Id::ChangePassword}},
         {26, "&Recent Files", {}},
         {27, "Undo", {}},
         {28, "Redo", {}},
-        {30, "Map", {419, 5, 11, S, 336, S, 358, 357, S, 359, 356, 381, S, sub(34), S, 51, S, sub(33), sub(32), S,
-                     sub(31), S, 380}},
-        {31, "Extras", {414, 382, S, 415, S, sub(40), sub(44), 270, S, sub(43), S, sub(20)}},
-        {32, "Manage Section", {292, 293, 291, S, 295, S, 294}},
-        {33, "Manage Pick List", {221, 222, 223, 224}},
-        {34, "Current Station by", {350, 346, 349}},
-        {35, "Other Collection", {188, 189}},
-        {36, "View Tabs", {502, S, 62, 58, S, 500, 501, S, sub(37)}},
+        {30,
+         "Map",
+         {Id::Redraw,
+          Id::SaveCanvasAs,
+          Id::SaveAsInterruptedMap,
+          S,
+          Id::Zoom,
+          S,
+          Id::AutoZoomIn,
+          Id::AutoZoomOut,
+          S,
+          Id::ValidDomain,
+          Id::FullDomain,
+          Id::GlobalMap,
+          S,
+          sub(34),
+          S,
+          Id::StationFilter,
+          S,
+          sub(33),
+          sub(32),
+          S,
+          sub(31),
+          S,
+          Id::CurrentWindowProperties}},
+        {31,
+         "Extras",
+         {Id::Statistics, Id::ClipboardCopy, S, Id::Gazetteer, S, sub(40), sub(44), Id::ManageGraphicsObjects, S,
+          sub(43), S, sub(20)}},
+        {32,
+         "Manage Section",
+         {Id::DefineSection, Id::LoadSection, Id::RemoveSection, S, Id::SaveSectionAs, S, Id::SectionProperties}},
+        {33, "Manage Pick List", {Id::AddToPickList, Id::RemoveFromPickList, Id::ClearPickList, Id::EditPickList}},
+        {34, "Current Station by", {Id::StationById, Id::StationByAccessionNumber, Id::StationByName}},
+        {35, "Other Collection", {Id::CompareDataAvailability, Id::InheritViewFiles}},
+        {36,
+         "View Tabs",
+         {Id::ReloadView, S, Id::SaveViewAs, Id::SaveView, S, Id::CloseView, Id::CloseOtherViews, S, sub(37)}},
         {37, "Goto View", {}},
-        {40, "Add Graphics Object", {241, 244, 242, 246, 245, 243, 247, 249}},
-        {41, "", {262, 263, 264, S, 268, 266, 267, 269, S, 265, 270, S, 261}},
-        {42, "Export as Graphics Object", {388, 386, 296, 297}},
-        {43, "Export as Graphics Object", {396, 395, 296}},
-        {44, "Add Graphics Object from File", {251, 252, 253}},
-        {50, "Argo Formats", {121, 122}},
-        {51, "NOAA NCEI Formats", {123, 132}},
-        {52, "WHP Formats", {130, 131}},
-        {57, "WHP Exchange File", {157, 158}},
-        {60, "", {51, S, 371, S, 389, S, 420, S, 61}},
-        {61, "", {sub(34), S, 372, S, 431}},
-        {70, "", {54, S, 370, S, 402, S, 421, S, 56}},
-        {71, "", {390, 397, S, sub(10)}},
-        {72, "", {398}},
-        {73, "", {352, S, 392, 393, S, 430}},
-        {80, "", {sub(12), 55}},
+        {40,
+         "Add Graphics Object",
+         {Id::AddAnnotation, Id::AddEllipse, Id::AddLine, Id::AddPolygon, Id::AddPolyline, Id::AddRectangle,
+          Id::AddSymbol, Id::AddSymbolSet}},
+        {41,
+         "",
+         {Id::ExportObject, Id::CopyObject, Id::DeleteObject, S, Id::ObjectToForeground, Id::ObjectUp, Id::ObjectDown,
+          Id::ObjectToBackground, S, Id::DeleteAllObjects, Id::ManageGraphicsObjects, S, Id::ObjectProperties}},
+        {42,
+         "Export as Graphics Object",
+         {Id::ExportSampleDots, Id::ExportContourLines, Id::ExportSectionBathymetry, Id::ExportSectionStationLabels}},
+        {43,
+         "Export as Graphics Object",
+         {Id::ExportStationDots, Id::ExportSelectionPolygon, Id::ExportSectionBathymetry}},
+        {44, "Add Graphics Object from File", {Id::AddGobFile, Id::AddCdtFile, Id::AddShapefile}},
+        {50, "Argo Formats", {Id::ImportArgoProfiles, Id::ImportArgoTrajectories}},
+        {51, "NOAA NCEI Formats", {Id::ImportGtspp, Id::ImportWorldOceanDatabase}},
+        {52, "WHP Formats", {Id::ImportWhpBottle, Id::ImportWhpCtd}},
+        {57, "WHP Exchange File", {Id::ExportWhpBottle, Id::ExportWhpCtd}},
+        {60,
+         "",
+         {Id::StationFilter, S, Id::CruiseInformation, S, Id::EditMetadata, S, Id::CollectMetaStrings, S,
+          Id::MetaVariableProperties}},
+        {61, "", {sub(34), S, Id::BrowseStationHistory, S, Id::AssignStationQualityFlag}},
+        {70,
+         "",
+         {Id::DerivedVariables, S, Id::AvailabilityInformation, S, Id::DataVariableDisplayOrder, S,
+          Id::CollectDataStrings, S, Id::DataVariableProperties}},
+        {71, "", {Id::EditData, Id::EditSampleData, S, sub(10)}},
+        {72, "", {Id::EditInfoValue}},
+        {73, "", {Id::SampleById, S, Id::AddSample, Id::DeleteSample, S, Id::AssignSampleQualityFlag}},
+        {80, "", {sub(12), Id::IsosurfaceVariables}},
     };
     return recipes;
 }
+
+// The entries of the layout templates menu, which is filled again when asked.
+const Item layoutTemplates[] = {
+    Id::LayoutFullScreenMap,
+    S,
+    Id::LayoutOneStation,
+    Id::LayoutTwoStation,
+    Id::LayoutSixStation,
+    S,
+    Id::LayoutOneScatter,
+    Id::LayoutTwoScatter,
+    Id::LayoutSixScatter,
+    S,
+    Id::LayoutOneSection,
+    Id::LayoutTwoSection,
+    Id::LayoutThreeSection,
+    Id::LayoutFiveSection,
+    Id::LayoutSixSection,
+    S,
+    Id::LayoutOneSurface,
+    Id::LayoutTwoSurface,
+    Id::LayoutThreeSurface,
+    Id::LayoutFiveSurface,
+    Id::LayoutEightSurface,
+    Id::LayoutElevenSurface,
+    S,
+    Id::LayoutSurfaceAndScatter,
+    Id::LayoutFiveMixed,
+    S,
+    Id::LayoutFromViewFile,
+};
 
 const MenuRecipe* menuRecipe(int slot)
 {
@@ -125,10 +331,10 @@ constexpr int barMenus = 7;
 
 bool recipeHolds(const MenuRecipe& recipe, int slot)
 {
-    for (int item : recipe.items)
-        if (item <= sub(0)) {
-            const MenuRecipe* s = menuRecipe(sub(0) - item);
-            if (sub(0) - item == slot || (s && recipeHolds(*s, slot)))
+    for (const Item& item : recipe.items)
+        if (item.submenu() >= 0) {
+            const MenuRecipe* s = menuRecipe(item.submenu());
+            if (item.submenu() == slot || (s && recipeHolds(*s, slot)))
                 return true;
         }
     return false;
@@ -176,13 +382,13 @@ void RMainWindow::addMenuEntries(int slot)
     const MenuRecipe* recipe = menuRecipe(slot);
     if (!m || !recipe)
         return;
-    for (int item : recipe->items) {
-        if (item == separator) {
+    for (const Item& item : recipe->items) {
+        if (item.isSeparator()) {
             m->addSeparator();
-        } else if (item <= sub(0)) {
-            if (RMenu* s = menu(sub(0) - item))
+        } else if (item.submenu() >= 0) {
+            if (RMenu* s = menu(item.submenu()))
                 m->addMenu(s);
-        } else if (QAction* a = action(item)) {
+        } else if (QAction* a = action(item.command())) {
             m->addAction(a);
         }
     }
@@ -190,13 +396,13 @@ void RMainWindow::addMenuEntries(int slot)
     case 9:
         if (viewer3D) {
             m->addSeparator();
-            if (QAction* a = action(162))
+            if (QAction* a = action(Id::View3D))
                 m->addAction(a);
         }
         break;
     case 11:
         if (transposedExport)
-            if (QAction* a = action(168))
+            if (QAction* a = action(Id::ExportSdnTransposedSpreadsheet))
                 m->addAction(a);
         break;
     case 22:
@@ -250,14 +456,14 @@ namespace {
 // Whether a command of the recipe, or of its submenus, has a key and is not among the window's own actions.
 bool hasKeysOutside(const RMainWindow& window, const MenuRecipe& recipe, const QList<QAction*>& own)
 {
-    for (int item : recipe.items) {
-        if (item == separator)
+    for (const Item& item : recipe.items) {
+        if (item.isSeparator())
             continue;
-        if (item <= sub(0)) {
-            const MenuRecipe* s = menuRecipe(sub(0) - item);
+        if (item.submenu() >= 0) {
+            const MenuRecipe* s = menuRecipe(item.submenu());
             if (s && hasKeysOutside(window, *s, own))
                 return true;
-        } else if (const QAction* a = window.action(item)) {
+        } else if (const QAction* a = window.action(item.command())) {
             if (!a->shortcuts().isEmpty() && !own.contains(const_cast<QAction*>(a)))
                 return true;
         }
@@ -283,22 +489,21 @@ void RMainWindow::setMenuTmplt()
     if (!m)
         return;
     m->clear();
-    for (int id : {79, separator, 80, 81, 82, separator, 83, 84, 85, separator, 86, 87, 88, 89, 90, separator, 91, 92,
-                   93, 94, 95, 96, separator, 98, 97, separator, 99}) {
-        if (id == separator)
+    for (const Item& item : layoutTemplates) {
+        if (item.isSeparator())
             m->addSeparator();
-        else if (QAction* a = action(id))
+        else if (QAction* a = action(item.command()))
             m->addAction(a);
     }
 }
 
 namespace {
 
-void addActionsTo(QWidget* w, const RMainWindow& window, std::initializer_list<int> ids)
+void addActionsTo(QWidget* w, const RMainWindow& window, std::initializer_list<CommandId> ids)
 {
     if (!w)
         return;
-    for (int id : ids) {
+    for (CommandId id : ids) {
         QAction* a = window.action(id);
         // A widget holding the action already keeps it once.
         if (a && !w->actions().contains(a))
@@ -310,16 +515,88 @@ void addActionsTo(QWidget* w, const RMainWindow& window, std::initializer_list<i
 
 void RMainWindow::addActions()
 {
-    QList<int> ids {419, 5, 221, 222, 223, 224, 414, 382, 241, 244, 242, 246, 245, 243, 247, 249, 251, 252,
-                    253, 270, 296, 297, 330, 331, 332, 311, 312, 314, 313, 336, 358, 357, 380, 338, 341, 54};
-    for (int id = 79; id <= 97; ++id)
-        ids << id;
-    ids << QList<int> {99, 98, 359, 356, 381, 350, 346, 349, 51, 292, 293, 291, 295, 294, 415, 396, 395, 57, 62,
-                       58, 59, 800, 339, 337, 391, 384, 394, 400, 406, 388, 386, 52, 64, 65};
+    std::vector<CommandId> ids = {Id::Redraw,
+                                  Id::SaveCanvasAs,
+                                  Id::AddToPickList,
+                                  Id::RemoveFromPickList,
+                                  Id::ClearPickList,
+                                  Id::EditPickList,
+                                  Id::Statistics,
+                                  Id::ClipboardCopy,
+                                  Id::AddAnnotation,
+                                  Id::AddEllipse,
+                                  Id::AddLine,
+                                  Id::AddPolygon,
+                                  Id::AddPolyline,
+                                  Id::AddRectangle,
+                                  Id::AddSymbol,
+                                  Id::AddSymbolSet,
+                                  Id::AddGobFile,
+                                  Id::AddCdtFile,
+                                  Id::AddShapefile,
+                                  Id::ManageGraphicsObjects,
+                                  Id::ExportSectionBathymetry,
+                                  Id::ExportSectionStationLabels,
+                                  Id::XVariable,
+                                  Id::YVariable,
+                                  Id::ZVariable,
+                                  Id::AnimateTime,
+                                  Id::AnimateTimeOfYear,
+                                  Id::AnimateVariableRange,
+                                  Id::AnimateIsosurface,
+                                  Id::Zoom,
+                                  Id::AutoZoomIn,
+                                  Id::AutoZoomOut,
+                                  Id::CurrentWindowProperties,
+                                  Id::FullRange,
+                                  Id::FullRangeAllWindows,
+                                  Id::DerivedVariables};
+    for (CommandId id : Commands::idsBetween(Id::LayoutFullScreenMap, Id::LayoutFiveMixed))
+        ids.push_back(id);
+    ids.insert(ids.end(),
+               {Id::LayoutFromViewFile,
+                Id::LayoutSurfaceAndScatter,
+                Id::ValidDomain,
+                Id::FullDomain,
+                Id::GlobalMap,
+                Id::StationById,
+                Id::StationByAccessionNumber,
+                Id::StationByName,
+                Id::StationFilter,
+                Id::DefineSection,
+                Id::LoadSection,
+                Id::RemoveSection,
+                Id::SaveSectionAs,
+                Id::SectionProperties,
+                Id::Gazetteer,
+                Id::ExportStationDots,
+                Id::ExportSelectionPolygon,
+                Id::WindowLayout,
+                Id::SaveViewAs,
+                Id::SaveView,
+                Id::LoadViews,
+                Id::UndoAll,
+                Id::ZZoom,
+                Id::SetRanges,
+                Id::Estimation1D,
+                Id::Estimation2D,
+                Id::FindOutliers,
+                Id::DefinePatch,
+                Id::Isopycnals,
+                Id::ExportSampleDots,
+                Id::ExportContourLines,
+                Id::CustomizeSampleFilter,
+                Id::AcceptAllData,
+                Id::RejectOutliers});
     if (viewer3D)
-        ids << 162;
-    ids << QList<int> {262, 263, 264, 268, 266, 267, 269, 265, 261, 342, 343, 344, 345, 273, 271, 272, 274, 366, 367};
-    for (int id : ids) {
+        ids.push_back(Id::View3D);
+    ids.insert(ids.end(),
+               {Id::ExportObject, Id::CopyObject, Id::DeleteObject, Id::ObjectToForeground, Id::ObjectUp,
+                Id::ObjectDown, Id::ObjectToBackground, Id::DeleteAllObjects, Id::ObjectProperties,
+                Id::MoveResizeWindow, Id::DeleteWindow, Id::CreateWindow, Id::CreateOverlayWindow,
+                Id::WindowToForeground, Id::WindowUp, Id::WindowDown, Id::WindowToBackground, Id::AcceptLayout,
+                Id::Cancel});
+    for (CommandId id : ids) {
         QAction* a = action(id);
         if (a && !actions().contains(a))
             addAction(a);
@@ -328,17 +605,22 @@ void RMainWindow::addActions()
 
 void RMainWindow::addActionsToCurrStationDockWin(QWidget* w)
 {
-    addActionsTo(w, *this, {51, 371, 389, 61, 420});
+    addActionsTo(w, *this,
+                 {Id::StationFilter, Id::CruiseInformation, Id::EditMetadata, Id::MetaVariableProperties,
+                  Id::CollectMetaStrings});
 }
 
 void RMainWindow::addActionsToCurrSampleDockWin(QWidget* w)
 {
-    addActionsTo(w, *this, {54, 370, 390, 398, 397, 392, 393, 402, 56, 421});
+    addActionsTo(w, *this,
+                 {Id::DerivedVariables, Id::AvailabilityInformation, Id::EditData, Id::EditInfoValue,
+                  Id::EditSampleData, Id::AddSample, Id::DeleteSample, Id::DataVariableDisplayOrder,
+                  Id::DataVariableProperties, Id::CollectDataStrings});
 }
 
 void RMainWindow::addActionsToIsoVarDockWin(QWidget* w)
 {
-    addActionsTo(w, *this, {52, 64, 65, 55});
+    addActionsTo(w, *this, {Id::CustomizeSampleFilter, Id::AcceptAllData, Id::RejectOutliers, Id::IsosurfaceVariables});
 }
 
 void RMainWindow::contextMenu(int windowId, QList<GOIdentifier>& objects, QPoint globalPos, bool shift, bool control)
@@ -436,18 +718,18 @@ void RMainWindow::setMenuWinPr()
             a = newAction(id, text + ellipsis, QKeySequence(), windowPropertiesTip, Qt::WindowShortcut);
         m->addAction(a);
     };
-    entry(700, QStringLiteral("Map"));
+    entry(Commands::windowProperties.first, QStringLiteral("Map"));
     RView* view = currentView();
     const int n = view ? std::min(view->dataWinCount(RDataWindow::AnyScope), windowsInMenus) : 0;
     for (int i = 0; i < n; ++i)
-        entry(701 + i, QStringLiteral("Window %1").arg(i + 1));
+        entry(Commands::windowProperties.first + 1 + i, QStringLiteral("Window %1").arg(i + 1));
 }
 
 void RMainWindow::setMenuGotoViews()
 {
-    // One entry per view tab from two tabs on, at most 30 (ids 510 to 539).
-    constexpr int firstId = 510;
-    constexpr int viewsMax = 30;
+    // One entry per view tab from two tabs on, one per id of the range.
+    constexpr int firstId = Commands::viewTabs.first;
+    constexpr int viewsMax = Commands::viewTabs.last - firstId + 1;
     RMenu* m = menu(37);
     if (!m)
         return;
@@ -548,12 +830,12 @@ void RMainWindow::keyPressEvent(QKeyEvent* event)
     view->currentChanged(station, sample, false);
 }
 
-void RMainWindow::runIfEnabled(int id)
+void RMainWindow::runIfEnabled(CommandId id)
 {
     // A shared key's choice must not run a command its state has switched off.
     const QAction* a = action(id);
     if (a && a->isEnabled())
-        processMenuID(id);
+        processMenuID(int(id));
 }
 
 void RMainWindow::keyReleaseEvent(QKeyEvent* event)
@@ -573,7 +855,9 @@ void RMainWindow::keyReleaseEvent(QKeyEvent* event)
     } else if (key == Qt::Key_P && (mods & Qt::AltModifier)) {
         const GOIdentifier current = canvasPtr ? canvasPtr->currentGObject() : GOIdentifier(-2, -1, -1);
         if (current == GOIdentifier(-2, -1, -1)) {
-            runIfEnabled(popupCtx == 3 ? 56 : popupCtx == 2 ? 61 : 380);
+            runIfEnabled(popupCtx == 3       ? Id::DataVariableProperties
+                             : popupCtx == 2 ? Id::MetaVariableProperties
+                                             : Id::CurrentWindowProperties);
             return;
         }
         RView* view = currentView();
@@ -584,22 +868,22 @@ void RMainWindow::keyReleaseEvent(QKeyEvent* event)
         // properties of their own.
         if (object->automatic && object->objType != otLegend && object->objType != otUnitArrow)
             return;
-        runIfEnabled(261);
+        runIfEnabled(Id::ObjectProperties);
         return;
     } else if (key == Qt::Key_F && (mods & Qt::ControlModifier)) {
         const int w = canvasPtr ? canvasPtr->currentWinId : -1;
         if (w > 0)
-            runIfEnabled(338);
+            runIfEnabled(Id::FullRange);
         else if (w < 0)
-            runIfEnabled(341);
+            runIfEnabled(Id::FullRangeAllWindows);
         return;
     } else if (key == Qt::Key_E && (mods & Qt::ShiftModifier)) {
         // The metadata editor over the map, the data editor over a data window.
         const int w = canvasPtr ? canvasPtr->currentWinId : -1;
         if (w > 0)
-            runIfEnabled(390);
+            runIfEnabled(Id::EditData);
         else if (w == 0)
-            runIfEnabled(389);
+            runIfEnabled(Id::EditMetadata);
         return;
     }
     QMainWindow::keyReleaseEvent(event);

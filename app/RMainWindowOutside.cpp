@@ -75,14 +75,14 @@ bool RMainWindow::startDetached(const QString& program, const QStringList& argum
 
 QString RMainWindow::settingsEntryName() const
 {
-    const QAction* settings = action(60);
+    const QAction* settings = action(CommandId::Settings);
     return plainMenuText(settings ? settings->text() : QStringLiteral("Settings"));
 }
 
 QString RMainWindow::settingsMenuName() const
 {
     // The menus of the bar fill at their first use; the one holding the settings entry names it.
-    const QAction* settings = action(60);
+    const QAction* settings = action(CommandId::Settings);
     const int bar = menuBar()->actions().size();
     for (int slot = 0; settings && slot < bar; ++slot)
         if (const RMenu* m = menu(slot); m && m->actions().contains(const_cast<QAction*>(settings)))

@@ -102,7 +102,7 @@ void RMainWindow::setMenuRecentFiles()
                              | AppStatus::Inspecting | AppStatus::PickingPoints | AppStatus::Printing;
     const bool enabled = !(*AppStatus::instance() & busy);
     for (int i = 0; i < recentList.size() && i < recentFilesMax; ++i) {
-        QAction* a = action(600 + i);
+        QAction* a = action(Commands::recentFiles.first + i);
         if (!a)
             continue;
         a->setText(QStringLiteral("&%1 %2").arg(QString::number(i + 1), shortPath(recentList[i], 90, true)));

@@ -739,46 +739,47 @@ void reloadView(RMainWindow& w)
 
 void addToolCommands(RMainWindow& w)
 {
-    w.setCommandHandler(180, [&w] { findDuplicates(w); });
-    w.setCommandHandler(185, [&w] { w.showCalculator(); });
+    w.setCommandHandler(CommandId::FindDuplicateStations, [&w] { findDuplicates(w); });
+    w.setCommandHandler(CommandId::OceanCalculator, [&w] { w.showCalculator(); });
     const auto managed = [&w](void (RCollectionManager::*operation)()) {
         return [&w, operation] {
             if (RCollectionManager* manager = w.collectionManager())
                 (manager->*operation)();
         };
     };
-    w.setCommandHandler(181, managed(&RCollectionManager::runBoxAveraging));
-    w.setCommandHandler(182, [&w] { geostrophicFlows(w); });
-    w.setCommandHandler(183, managed(&RCollectionManager::run3DEstimation));
-    w.setCommandHandler(384, managed(&RCollectionManager::run2DEstimation));
-    w.setCommandHandler(391, managed(&RCollectionManager::run1DEstimation));
-    for (int id : {187, 190})
-        w.setCommandHandler(id, [&w, id] { outlierScan(w, id); });
-    for (int id : {188, 189})
-        w.setCommandHandler(id, [&w, id] { compareOrInherit(w, id); });
-    w.setCommandHandler(394, [&w] { fieldOutliers(w); });
-    w.setCommandHandler(400, [&w] { definePatchTool(w); });
-    for (int id : {251, 252, 253})
-        w.setCommandHandler(id, [&w, id] { graphicsFile(w, id); });
-    w.setCommandHandler(270, [&w] { manageGraphicsObjects(w); });
-    for (int id : {311, 312, 313, 314})
-        w.setCommandHandler(id, [&w, id] { animation(w, id); });
-    w.setCommandHandler(343, [&w] { deleteWindow(w); });
-    for (int id : {344, 345})
-        w.setCommandHandler(id, [&w, id] { createWindow(w, id); });
-    w.setCommandHandler(382, [&w] { clipboardCopy(w); });
-    w.setCommandHandler(419, [&w] { redrawWindow(w); });
-    for (int id : {346, 349, 350})
-        w.setCommandHandler(id, [&w, id] { selectStation(w, id); });
-    w.setCommandHandler(352, [&w] { currentSampleById(w); });
-    for (int id : {389, 390, 397})
-        w.setCommandHandler(id, [&w, id] { stationEditor(w, id); });
-    w.setCommandHandler(392, [&w] { addSample(w); });
-    w.setCommandHandler(393, [&w] { deleteSample(w); });
-    w.setCommandHandler(398, [&w] { editInfoValue(w); });
-    w.setCommandHandler(500, [&w] { closeThisView(w); });
-    w.setCommandHandler(501, [&w] { closeOtherViews(w); });
-    for (int id : {502, 800})
+    w.setCommandHandler(CommandId::BoxAveraging, managed(&RCollectionManager::runBoxAveraging));
+    w.setCommandHandler(CommandId::GeostrophicFlows, [&w] { geostrophicFlows(w); });
+    w.setCommandHandler(CommandId::Estimation3D, managed(&RCollectionManager::run3DEstimation));
+    w.setCommandHandler(CommandId::Estimation2D, managed(&RCollectionManager::run2DEstimation));
+    w.setCommandHandler(CommandId::Estimation1D, managed(&RCollectionManager::run1DEstimation));
+    for (CommandId id : {CommandId::RangeCheck, CommandId::SpikeCheck})
+        w.setCommandHandler(id, [&w, id] { outlierScan(w, int(id)); });
+    for (CommandId id : {CommandId::CompareDataAvailability, CommandId::InheritViewFiles})
+        w.setCommandHandler(id, [&w, id] { compareOrInherit(w, int(id)); });
+    w.setCommandHandler(CommandId::FindOutliers, [&w] { fieldOutliers(w); });
+    w.setCommandHandler(CommandId::DefinePatch, [&w] { definePatchTool(w); });
+    for (CommandId id : {CommandId::AddGobFile, CommandId::AddCdtFile, CommandId::AddShapefile})
+        w.setCommandHandler(id, [&w, id] { graphicsFile(w, int(id)); });
+    w.setCommandHandler(CommandId::ManageGraphicsObjects, [&w] { manageGraphicsObjects(w); });
+    for (CommandId id : {CommandId::AnimateTime, CommandId::AnimateTimeOfYear, CommandId::AnimateIsosurface,
+                         CommandId::AnimateVariableRange})
+        w.setCommandHandler(id, [&w, id] { animation(w, int(id)); });
+    w.setCommandHandler(CommandId::DeleteWindow, [&w] { deleteWindow(w); });
+    for (CommandId id : {CommandId::CreateWindow, CommandId::CreateOverlayWindow})
+        w.setCommandHandler(id, [&w, id] { createWindow(w, int(id)); });
+    w.setCommandHandler(CommandId::ClipboardCopy, [&w] { clipboardCopy(w); });
+    w.setCommandHandler(CommandId::Redraw, [&w] { redrawWindow(w); });
+    for (CommandId id : {CommandId::StationByAccessionNumber, CommandId::StationByName, CommandId::StationById})
+        w.setCommandHandler(id, [&w, id] { selectStation(w, int(id)); });
+    w.setCommandHandler(CommandId::SampleById, [&w] { currentSampleById(w); });
+    for (CommandId id : {CommandId::EditMetadata, CommandId::EditData, CommandId::EditSampleData})
+        w.setCommandHandler(id, [&w, id] { stationEditor(w, int(id)); });
+    w.setCommandHandler(CommandId::AddSample, [&w] { addSample(w); });
+    w.setCommandHandler(CommandId::DeleteSample, [&w] { deleteSample(w); });
+    w.setCommandHandler(CommandId::EditInfoValue, [&w] { editInfoValue(w); });
+    w.setCommandHandler(CommandId::CloseView, [&w] { closeThisView(w); });
+    w.setCommandHandler(CommandId::CloseOtherViews, [&w] { closeOtherViews(w); });
+    for (CommandId id : {CommandId::ReloadView, CommandId::UndoAll})
         w.setCommandHandler(id, [&w] { reloadView(w); });
 }
 

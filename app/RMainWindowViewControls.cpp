@@ -24,12 +24,6 @@ constexpr int undoMenu = 27;
 constexpr int redoMenu = 28;
 constexpr int viewTabsMenu = 36;
 
-constexpr int undoAllId = 800;
-constexpr int undoFirstId = 801;
-constexpr int undoLastId = 820;
-constexpr int redoFirstId = 830;
-constexpr int redoLastId = 849;
-
 // The first or the last entry of a menu that is a command; null when it has none.
 QAction* commandEntry(RMenu* menu, bool last)
 {
@@ -143,9 +137,9 @@ void RMainWindow::onGridButtonClicked()
         return;
     const AppStatus& status = *AppStatus::instance();
     if (status == AppStatus::LayoutMode)
-        processMenuID(366);
+        processMenuID(int(CommandId::AcceptLayout));
     else if (status == AppStatus::Ready)
-        processMenuID(57);
+        processMenuID(int(CommandId::WindowLayout));
 }
 
 void RMainWindow::onGridButtonContextMenuRequested(const QPoint&)
@@ -154,23 +148,23 @@ void RMainWindow::onGridButtonContextMenuRequested(const QPoint&)
         return;
     const AppStatus& status = *AppStatus::instance();
     if (status == AppStatus::LayoutMode)
-        processMenuID(367);
+        processMenuID(int(CommandId::Cancel));
     else if (status == AppStatus::Ready)
-        processMenuID(57);
+        processMenuID(int(CommandId::WindowLayout));
 }
 
 void RMainWindow::onSaveButtonClicked()
 {
     if (ignoresUser(*this, true))
         return;
-    processMenuID(58);
+    processMenuID(int(CommandId::SaveView));
 }
 
 void RMainWindow::onSaveButtonContextMenuRequested(const QPoint&)
 {
     if (ignoresUser(*this, true))
         return;
-    processMenuID(62);
+    processMenuID(int(CommandId::SaveViewAs));
 }
 
 void RMainWindow::onTabBarClicked(int index)
@@ -192,7 +186,7 @@ void RMainWindow::onTabCloseRequested(int index)
     }
     manager->selectView(tabBar->tabText(index));
     tabMemo = index;
-    processMenuID(500);
+    processMenuID(int(CommandId::CloseView));
 }
 
 void RMainWindow::onShowTabContextMenu(const QPoint& pos)
@@ -215,14 +209,14 @@ void RMainWindow::setupUndoRedoMenus(const QStringList& redoMemos, const QString
         const int n = redoMemos.size();
         for (int k = 1; k <= n; ++k) {
             // The last memo is the next step to redo.
-            const int id = redoFirstId + n - k;
-            if (id > redoLastId)
+            const int id = Commands::redoSteps.first + n - k;
+            if (id > Commands::redoSteps.last)
                 continue;
             const QString& memo = redoMemos[k - 1];
             QAction* a = stepAction(id);
             a->setText(QStringLiteral("Redo: ") + memo);
             a->setShortcutContext(Qt::WindowShortcut);
-            if (id == redoFirstId) {
+            if (id == Commands::redoSteps.first) {
                 a->setStatusTip(QStringLiteral("Redo: ") + memo);
                 a->setShortcut(QKeySequence(QKeySequence::Redo));
             } else {
@@ -237,14 +231,14 @@ void RMainWindow::setupUndoRedoMenus(const QStringList& redoMemos, const QString
         const int n = undoMemos.size();
         for (int j = 1; j <= n; ++j) {
             // The most recent step first.
-            const int id = undoAllId + j;
-            if (id > undoLastId)
+            const int id = Commands::undoSteps.first + j - 1;
+            if (id > Commands::undoSteps.last)
                 break;
             const QString& memo = undoMemos[n - j];
             QAction* a = stepAction(id);
             a->setText(QStringLiteral("Undo: ") + memo);
             a->setShortcutContext(Qt::WindowShortcut);
-            if (id == undoFirstId) {
+            if (id == Commands::undoSteps.first) {
                 a->setStatusTip(QStringLiteral("Undo: ") + memo);
                 a->setShortcut(QKeySequence(QKeySequence::Undo));
             } else {
@@ -255,7 +249,7 @@ void RMainWindow::setupUndoRedoMenus(const QStringList& redoMemos, const QString
         }
         if (n > 0)
             undo->addSeparator();
-        if (QAction* all = action(undoAllId))
+        if (QAction* all = action(int(CommandId::UndoAll)))
             undo->addAction(all);
     }
 }

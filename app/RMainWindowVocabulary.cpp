@@ -151,6 +151,6 @@ void RMainWindow::onDownloadP35FilesError(RDownloader* downloader, RStringPairLi
 
 void addDownloadCommands(RMainWindow& w)
 {
-    w.setCommandHandler(159, [&w] { w.downloadP35Files(); });
-    w.setCommandHandler(210, [&w] { w.checkForUpdates(1); });
+    w.setCommandHandler(CommandId::ExportSdnAggregatedCollection, [&w] { w.downloadP35Files(); });
+    w.setCommandHandler(CommandId::CheckForUpdates, [&w] { w.checkForUpdates(1); });
 }

@@ -358,7 +358,7 @@ QString keysText(const QList<QKeySequence>& keys)
 QList<int> idsWithKey(const RMainWindow& window, const QKeySequence& key)
 {
     QList<int> ids;
-    for (int id = 0; id < RMainWindow::actionSlots; ++id)
+    for (int id = 0; id < Commands::slotCount; ++id)
         if (QAction* a = window.action(id); a && a->shortcuts().contains(key))
             ids << id;
     return ids;
@@ -386,7 +386,7 @@ TEST_F(MainWindowTest, TheCatalogueMakesExactlyItsCommandsAndTheRecentFiles)
 
     const QChar ellipsis(0x2026);
     int dialogs = 0;
-    for (int id = 0; id < RMainWindow::actionSlots; ++id) {
+    for (int id = 0; id < Commands::slotCount; ++id) {
         SCOPED_TRACE(id);
         QAction* a = window->action(id);
         const bool recent = id >= 600 && id < 620;
@@ -432,7 +432,7 @@ TEST_F(MainWindowTest, TheKeySequencesOfTheCatalogue)
 
     const std::map<int, QList<QKeySequence>> keys = expectedKeys();
     ASSERT_EQ(keys.size(), 44u);
-    for (int id = 0; id < RMainWindow::actionSlots; ++id) {
+    for (int id = 0; id < Commands::slotCount; ++id) {
         QAction* a = window->action(id);
         if (!a)
             continue;
@@ -484,7 +484,7 @@ TEST_F(MainWindowTest, TenCommandsAreBold)
     ASSERT_NE(window, nullptr) << lastBoxes.join('\n').toStdString();
 
     const QList<int> bold {56, 59, 61, 185, 224, 261, 294, 380, 414, 800};
-    for (int id = 0; id < RMainWindow::actionSlots; ++id) {
+    for (int id = 0; id < Commands::slotCount; ++id) {
         if (QAction* a = window->action(id)) {
             EXPECT_EQ(a->font().bold(), bold.contains(id)) << id;
             if (bold.contains(id)) {

@@ -30,12 +30,13 @@ TEST_F(MenuWindowTest, RangesComeBeforeTheTable)
     MenuWindow* w = start();
     ASSERT_NE(w, nullptr);
     QList<int> ran;
-    for (int id : {1, 57, 432, 489, 510, 539, 600, 619, 700, 750, 800})
-        w->setCommandHandler(id, [&ran, id] { ran << id; });
-    w->setCommandHandler(801, [&ran] { ran << 801; });
-    w->setCommandHandler(0, [&ran] { ran << 0; });
-    EXPECT_FALSE(w->hasCommandHandler(801));
-    EXPECT_FALSE(w->hasCommandHandler(0));
+    // An id a range takes, 0 and an id beyond the slots get no row.
+    for (int id : {1, 57, 432, 489, 510, 539, 600, 619, 700, 750, 800, 801, 849, 0, 900})
+        w->setCommandHandler(CommandId(id), [&ran, id] { ran << id; });
+    for (int id : {1, 57, 800})
+        EXPECT_TRUE(w->hasCommandHandler(CommandId(id))) << id;
+    for (int id : {432, 489, 510, 539, 600, 619, 700, 750, 801, 849, 0, 900})
+        EXPECT_FALSE(w->hasCommandHandler(CommandId(id))) << id;
 
     for (int id : {432, 489, 510, 539, 600, 619, 700, 750}) {
         w->setPlusMark(1);
@@ -62,11 +63,11 @@ TEST_F(MenuWindowTest, RangesComeBeforeTheTable)
         w->processMenuID(id);
         EXPECT_EQ(w->lastCommandId(), 899) << id;
     }
-    w->setCommandHandler(57, {});
-    EXPECT_FALSE(w->hasCommandHandler(57));
+    w->setCommandHandler(CommandId::WindowLayout, {});
+    EXPECT_FALSE(w->hasCommandHandler(CommandId::WindowLayout));
     // A row may replace the table's rows while it runs.
-    w->setCommandHandler(58, [w, &ran] {
-        w->setCommandHandler(58, {});
+    w->setCommandHandler(CommandId::SaveView, [w, &ran] {
+        w->setCommandHandler(CommandId::SaveView, {});
         ran << 58;
     });
     w->processMenuID(58);
@@ -412,8 +413,9 @@ TEST_F(MenuWindowTest, ExportRowsReachTheManager)
 {
     MenuWindow* w = start();
     ASSERT_NE(w, nullptr);
-    for (int id : {41, 157, 158, 167, 168})
-        EXPECT_TRUE(w->hasCommandHandler(id)) << id;
+    for (CommandId id : {CommandId::CreateOverviewPlots, CommandId::ExportWhpBottle, CommandId::ExportWhpCtd,
+                         CommandId::ExportSdnHarmonizedCollection, CommandId::ExportSdnTransposedSpreadsheet})
+        EXPECT_TRUE(w->hasCommandHandler(id)) << int(id);
     // Without a collection they do nothing.
     w->processMenuID(168);
     EXPECT_TRUE(w->boxes.isEmpty());

@@ -1,3 +1,4 @@
+#include "EnablingTerms.h"
 #include "MenuWindowFixture.h"
 
 #include "app/RMainWindowEnabling.h"
@@ -21,40 +22,6 @@ namespace {
 
 constexpr int ready = AppStatus::Ready;
 constexpr int layout = AppStatus::LayoutMode;
-
-// A QELCF6 collection opened read-write by this run alone, ready, its view with a map and two
-// data windows, the pointer over the shown map, the map showing ten valid stations.
-Terms readyTerms()
-{
-    Terms t;
-    t.status = ready;
-    t.window = 0;
-    t.open = true;
-    t.format = QELCF6;
-    t.readWrite = true;
-    t.userCount = 1;
-    t.stationCount = 10;
-    t.tabCount = 1;
-    t.view = true;
-    t.map = true;
-    t.dataWindowCount = 2;
-    t.validCount = 10;
-    t.windowExists = true;
-    t.windowVisible = true;
-    t.readWriteNow = true;
-    return t;
-}
-
-// The pointer over data window 1, shown and holding loaded data.
-void overDataWindow(Terms& t)
-{
-    t.window = 1;
-    t.windowExists = true;
-    t.windowVisible = true;
-    t.dataWindow = true;
-    t.dwScope = RDataWindow::SCATTER;
-    t.dwPointCount = 40;
-}
 
 std::string idList(const std::vector<int>& ids)
 {
@@ -555,7 +522,7 @@ TEST_F(MenuWindowTest, DeleteKeyRunsTheOneEnabledAction)
     w->show();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    for (int id : {222, 264, 343})
+    for (CommandId id : {CommandId::RemoveFromPickList, CommandId::DeleteObject, CommandId::DeleteWindow})
         w->setCommandHandler(id, {});
 
     struct Row
@@ -612,7 +579,9 @@ TEST_F(MenuWindowTest, SharedKeyRunsOneCommandPerPress)
     w->show();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    for (int id : {56, 61, 261, 380, 338, 341, 356})
+    for (CommandId id : {CommandId::DataVariableProperties, CommandId::MetaVariableProperties,
+                         CommandId::ObjectProperties, CommandId::CurrentWindowProperties, CommandId::FullRange,
+                         CommandId::FullRangeAllWindows, CommandId::FullDomain})
         w->setCommandHandler(id, {});
     RCanvas* canvas = w->canvasWidget();
 

@@ -170,7 +170,7 @@ TEST_F(MenuWindowTest, KeysOfTheBarsCommandsWorkBeforeTheirMenusShow)
         ASSERT_FALSE(a->shortcut().isEmpty());
         // Both kinds are among them.
         EXPECT_EQ(own.contains(a), id == 51 || id == 57);
-        w->setCommandHandler(id, {});
+        w->setCommandHandler(CommandId(id), {});
         a->setEnabled(true);
         const int key = a->shortcut()[0];
         w->dispatched.clear();
@@ -505,7 +505,9 @@ TEST_F(MenuWindowTest, SharedShortcutsAreResolvedOnRelease)
     AppStatus::instance()->setAppStatus(AppStatus::Ready);
 
     // Only which id is dispatched counts here: the rows would run on the stand-in objects.
-    for (int id : {56, 61, 261, 338, 341, 380})
+    for (CommandId id :
+         {CommandId::DataVariableProperties, CommandId::MetaVariableProperties, CommandId::ObjectProperties,
+          CommandId::FullRange, CommandId::FullRangeAllWindows, CommandId::CurrentWindowProperties})
         w->setCommandHandler(id, {});
     // The release chooses only when Qt found the press ambiguous: every action of the two keys
     // is enabled, whatever the window's state.

@@ -224,7 +224,7 @@ TEST_F(SweepTest, EveryEnabledCommandInFourStates)
         const QString path = s.state == NoCollection ? QString() : copyOfInstalled("MapView", folder);
         ASSERT_TRUE(establish(w, s.state, path));
         QList<int> enabled;
-        for (int id = 0; id < RMainWindow::actionSlots; ++id)
+        for (int id = 0; id < Commands::slotCount; ++id)
             if (QAction* a = w->action(id); a && a->isEnabled())
                 enabled << id;
         ASSERT_FALSE(enabled.isEmpty());
@@ -233,7 +233,7 @@ TEST_F(SweepTest, EveryEnabledCommandInFourStates)
             QAction* a = w->action(id);
             if (!a || !a->isEnabled())
                 continue;
-            if (id >= 1 && id <= 800 && !inRange(id) && !w->hasCommandHandler(id) && !withoutRow.count(id))
+            if (id >= 1 && id <= 800 && !inRange(id) && !w->hasCommandHandler(CommandId(id)) && !withoutRow.count(id))
                 rowless << QStringLiteral("%1 %2").arg(id).arg(a->text());
             runningCommand = id;
             a->trigger();

@@ -97,7 +97,8 @@ protected:
         if (!open(w, makeCollection("controls.qel", {3, 4})))
             return nullptr;
         AppStatus::instance()->setAppStatus(AppStatus::Ready);
-        for (int id : {57, 58, 62, 366, 367, 500})
+        for (CommandId id : {CommandId::WindowLayout, CommandId::SaveView, CommandId::SaveViewAs,
+                             CommandId::AcceptLayout, CommandId::Cancel, CommandId::CloseView})
             w->setCommandHandler(id, {});
         return w;
     }
@@ -326,7 +327,7 @@ TEST_F(ViewControlsTest, ModifiedViewWithoutStepsUndoesAllChanges)
 {
     MenuWindow* w = startReady();
     ASSERT_NE(w, nullptr);
-    w->setCommandHandler(800, {});
+    w->setCommandHandler(CommandId::UndoAll, {});
     RView* view = w->currentView();
     ASSERT_TRUE(view->history->undoList().isEmpty());
     w->updateCurrentViewControls(view);
