@@ -199,7 +199,7 @@ void outlierScan(RMainWindow& w, int id)
                           collection->miscDir(), path, true, QString()))
         return;
     int count = 0;
-    const int status = id == 187
+    const int status = id == int(CommandId::RangeCheck)
         ? collection->findOutliers(variable, mode, p1, p2, p3, p4, validStations(view), path, count)
         : collection->findSpikes(variable, p3, p4, validStations(view), path, count);
     // Derived variables have no stored values to edit, and a shared collection may not be written.
@@ -239,7 +239,7 @@ void compareOrInherit(RMainWindow& w, int id)
                           QStringLiteral("Collection Files (*.qel *.var)"),
                           QFileInfo(collection->filePath()).path() + QLatin1Char('/'), path, true, QString()))
         return;
-    if (id == 189) {
+    if (id == int(CommandId::InheritViewFiles)) {
         manager->inheritViewFilesFrom(path);
         return;
     }
@@ -296,7 +296,7 @@ void graphicsFile(RMainWindow& w, int id)
     };
     const Kind& kind = kinds[id - 251];
     QString fallback = collection->gObjectsDir();
-    if (id == 252 && view->mapWin && view->mapWin->geographicMap())
+    if (id == int(CommandId::AddCdtFile) && view->mapWin && view->mapWin->geographicMap())
         fallback = view->mapWin->geographicMap()->series.baseDir;
     std::unique_ptr<RConfig> settings = collectionSettings(collection);
     const QString key = QLatin1String(kind.key);
@@ -307,9 +307,9 @@ void graphicsFile(RMainWindow& w, int id)
         return;
     const int winId = currentWindowId(w);
     bool ok = false;
-    if (id == 251)
+    if (id == int(CommandId::AddGobFile))
         ok = view->importGObjectsFromGobFile(path, winId) > 0;
-    else if (id == 252)
+    else if (id == int(CommandId::AddCdtFile))
         ok = view->importGObjectsFromCdtFile(path, winId);
     else
         ok = view->importGObjectsFromShapeFile(path, winId);
@@ -358,21 +358,21 @@ bool animationSetup(RMainWindow& w, int id, RCollection* collection, RView* view
                     AnimationValues& a)
 {
     RDataWindow* window = view->dataWindow(windowId);
-    if (id == 311 || id == 312) {
+    if (id == int(CommandId::AnimateTime) || id == int(CommandId::AnimateTimeOfYear)) {
         int day = 1;
         int month = 1;
         int year = 2000;
-        const int kind = id == 311 ? 1 : 2;
+        const int kind = id == int(CommandId::AnimateTime) ? 1 : 2;
         if (!w.animHeaderTimeDlg(collection, windowId, &day, &month, &year, &a.step, &a.width, &a.count, kind,
                                  &a.intervalType, &a.adjustRange, &a.adjustColours))
             return false;
-        a.kind = id == 311 ? RAnimation::TimePeriod : RAnimation::TimeOfYear;
-        a.label = id == 311 ? QStringLiteral("Time") : QStringLiteral("Day of Year");
-        a.axisType = id == 311 ? 2 : 4;
-        a.start = id == 311 ? gregorianDay(year, month, day) : gregorianDayOfYear(year, month, day);
+        a.kind = id == int(CommandId::AnimateTime) ? RAnimation::TimePeriod : RAnimation::TimeOfYear;
+        a.label = id == int(CommandId::AnimateTime) ? QStringLiteral("Time") : QStringLiteral("Day of Year");
+        a.axisType = id == int(CommandId::AnimateTime) ? 2 : 4;
+        a.start = id == int(CommandId::AnimateTime) ? gregorianDay(year, month, day) : gregorianDayOfYear(year, month, day);
         return true;
     }
-    if (id == 313) {
+    if (id == int(CommandId::AnimateIsosurface)) {
         RIsoVariable* iso = window ? window->isoSurfaceVar() : nullptr;
         if (!iso || !w.animIsoVarDlg(collection, iso, &a.start, &a.step, &a.count, &a.adjustRange, &a.adjustColours))
             return false;
@@ -452,7 +452,7 @@ void createWindow(RMainWindow& w, int id)
     RDataWindow* parent = dataWindowW(w, view);
     RDataWindow* window = nullptr;
     if (parent) {
-        window = new RDataWindow(parent, w.progressReporter(), id == 345, 1.0, 1.0);
+        window = new RDataWindow(parent, w.progressReporter(), id == int(CommandId::CreateOverlayWindow), 1.0, 1.0);
     } else {
         // A new station window, moved by a quarter centimetre for every window there is.
         window = new RDataWindow(view, collection, w.progressReporter(), canvas ? canvas->displayPixmap() : nullptr,
@@ -460,7 +460,7 @@ void createWindow(RMainWindow& w, int id)
                                  QEL::missINT32, false);
     }
     const int slot = view->setDataWin(window, 0);
-    if (id == 345 && parent && window->scope != RDataWindow::STATION) {
+    if (id == int(CommandId::CreateOverlayWindow) && parent && window->scope != RDataWindow::STATION) {
         const bool ok = view->setAxisVar(slot, RProjector::Z, QStringLiteral("Z-Axis Variable of Overlay-Window"));
         if (ok && !window->initOverlayWindow(parent))
             w.showMessageBox(QStringLiteral("Creating Overlay Window"),
@@ -514,19 +514,19 @@ void selectStation(RMainWindow& w, int command)
     int id = view->currentStation;
     RValidStatSet* valid = validStations(view);
     const auto isValid = [valid](int station) { return valid && valid->stationIds.contains(station); };
-    if (command == 349) {
+    if (command == int(CommandId::StationByName)) {
         if (w.statNameSelectDlg(collection, view->mapWin, view->stationFilter, &id) && isValid(id)) {
             view->currentChanged(id, -1, false);
             redrawModified(w);
             return;
         }
-    } else if (w.statNumberSelectDlg(collection, view->stationFilter, &id, command == 346) && isValid(id)) {
+    } else if (w.statNumberSelectDlg(collection, view->stationFilter, &id, command == int(CommandId::StationByAccessionNumber)) && isValid(id)) {
         view->currentChanged(id, -1, false);
         return;
     }
     if (view->currentStation >= 0)
         view->currentChanged(view->currentStation, view->currentSample, true);
-    if (command == 349)
+    if (command == int(CommandId::StationByName))
         redrawModified(w);
 }
 
@@ -554,13 +554,13 @@ void stationEditor(RMainWindow& w, int id)
         return;
     const int stationId = view->currentStation;
     std::unique_ptr<RStation> before = stationCopy(collection, stationId);
-    std::unique_ptr<RStation> edited = id == 389 ? nullptr : stationCopy(collection, stationId);
+    std::unique_ptr<RStation> edited = id == int(CommandId::EditMetadata) ? nullptr : stationCopy(collection, stationId);
     WriteLock lock(collection);
     if (!takeWriteLock(w, lock))
         return;
     if (!w.stationEditorDlg(id, collection, edited.get(), view, stationId))
         return;
-    if (id == 389)
+    if (id == int(CommandId::EditMetadata))
         manager->respondToMetaDataChange(stationId, before.get());
     else
         manager->respondToDataChange(before.get(), edited->stationID(), -1);
