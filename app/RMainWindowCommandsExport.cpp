@@ -155,8 +155,10 @@ void addImportExportCommands(RMainWindow& w)
 {
     w.setCommandHandler(5, [&w] { saveCanvasAs(w); });
     w.setCommandHandler(11, [&w] { saveAsInterruptedMap(w); });
-    for (int id = 121; id <= 134; ++id)
-        w.setCommandHandler(id, [&w, id] { runImport(w, id); });
+    for (int command : RImporter::importMenuCommands()) {
+        const int action = RImporter::importActionForMenuCommand(command);
+        w.setCommandHandler(command, [&w, action] { runImport(w, action); });
+    }
 
     const auto managed = [&w](auto operation) {
         return [&w, operation] {
