@@ -730,10 +730,12 @@ bool RBatchRun::importData(const QString& args)
         return fail(QStringLiteral("A file and an import format are needed, separated by a comma."));
     const QString format = fields.trimmed(1);
     const int action = RMainWindow::importActionIdFromName(format);
-    if (action < 0)
-        return fail(QStringLiteral("Unknown import format %1; a command file imports ARGOPROFILES, "
-                                   "ARGOTRAJECTORIES, CORA, GTSPP, GOCD, GOSUD, MEDATLAS and WORLDOCEANDATABASE.")
-                        .arg(format));
+    if (action < 0) {
+        QStringList names = RImporter::batchFormatNames();
+        const QString last = names.takeLast();
+        return fail(QStringLiteral("Unknown import format %1; a command file imports %2 and %3.")
+                        .arg(format, names.join(QStringLiteral(", ")), last));
+    }
     QString files = absolute(fields.trimmed(0));
     const bool pattern = files.contains(QLatin1Char('*')) || files.contains(QLatin1Char('?'));
     if (!pattern && !QFileInfo(files).isFile())
@@ -779,27 +781,7 @@ bool RBatchRun::deleteStations(RView* view, const QString& args, FILE* file)
 
 int RMainWindow::importActionIdFromName(const QString& name)
 {
-    static const struct
-    {
-        const char* name;
-        int id;
-    } names[] = {
-        {"ARGOPROFILES", RImporter::ArgoProfileAction},
-        {"ARGOTRAJECTORIES", RImporter::ArgoTrajectoryAction},
-        {"CORA", RImporter::CoraAction},
-        {"GTSPP", RImporter::GtsppAction},
-        {"GOCD", RImporter::GocdAction},
-        {"GOSUD", RImporter::GosudAction},
-        {"MEDATLAS", RImporter::MedatlasAction},
-        {"MEDATLASPROFILES", RImporter::MedatlasAction},
-        {"MEDATLASTIMESERIES", RImporter::MedatlasAction},
-        {"MEDATLASSEDIMENTTRAP", RImporter::MedatlasAction},
-        {"WORLDOCEANDATABASE", RImporter::WodAction},
-    };
-    for (const auto& row : names)
-        if (name == QLatin1String(row.name))
-            return row.id;
-    return -1;
+    return RImporter::importActionForBatchName(name);
 }
 
 bool RMainWindow::readBatchLine(FILE* file, QString& line)

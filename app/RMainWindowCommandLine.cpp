@@ -2,6 +2,7 @@
 
 #include "app/RMainWindow.h"
 
+#include "import/RImporter.h"
 #include "util/RFileType.h"
 
 #include <QFileInfo>
@@ -60,7 +61,7 @@ bool RMainWindow::processCommandLine(const QStringList& arguments, quint16& port
         const RFileType type(file);
         if (type.isCollection() || type.isNetCDF())
             openCollectionFile(file, line.viewSpec, line.access);
-        else if (type.isTextFile() || type.is(RFileType::CSV) || type.is(RFileType::O4X))
+        else if (RImporter::importActionForFileType(type) != -1)
             openDataFile(file);
     }
     return quitRequested || line.quit;

@@ -163,8 +163,11 @@ void addImportExportCommands(RMainWindow& w)
 {
     w.setCommandHandler(CommandId::SaveCanvasAs, [&w] { saveCanvasAs(w); });
     w.setCommandHandler(CommandId::SaveAsInterruptedMap, [&w] { saveAsInterruptedMap(w); });
-    for (CommandId id : Commands::idsBetween(CommandId::ImportArgoProfiles, CommandId::ImportGocd))
-        w.setCommandHandler(id, [&w, id] { runImport(w, int(id)); });
+    // The driver table names each format's command; the catalogue test holds them to its rows.
+    for (int command : RImporter::importMenuCommands()) {
+        const int action = RImporter::importActionForMenuCommand(command);
+        w.setCommandHandler(CommandId(command), [&w, action] { runImport(w, action); });
+    }
 
     const auto managed = [&w](auto operation) {
         return [&w, operation] {

@@ -20,25 +20,6 @@
 
 namespace {
 
-bool isDataFileKind(const RFileType& type)
-{
-    switch (RFileType::Type(type)) {
-    case RFileType::TXT:
-    case RFileType::CNV:
-    case RFileType::WHP_BOTTLE:
-    case RFileType::WHP_CTD:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Kinds that File>Open imports but that have no import action of their own.
-bool isOpenOnlyDataKind(const RFileType& type)
-{
-    return type.is(RFileType::CSV) || type.is(RFileType::O4X);
-}
-
 QString firstLocalPath(const QMimeData* data)
 {
     if (!data || !data->hasFormat(QStringLiteral("text/uri-list")))
@@ -67,25 +48,12 @@ bool RMainWindow::isAcceptableFileType(const QString& path)
     RCollection* open = collection();
     if (open && open->currentAccessMode() != QEL::ReadWrite)
         return false;
-    if (isOpenOnlyDataKind(type))
-        return !open;
-    return isDataFileKind(type) || type.is(RFileType::CMD);
+    return importActionIdFromFileType(type) != -1 || type.is(RFileType::CMD);
 }
 
 int RMainWindow::importActionIdFromFileType(const RFileType& type)
 {
-    switch (RFileType::Type(type)) {
-    case RFileType::CNV:
-        return 128;
-    case RFileType::TXT:
-        return 129;
-    case RFileType::WHP_BOTTLE:
-        return 130;
-    case RFileType::WHP_CTD:
-        return 131;
-    default:
-        return -1;
-    }
+    return RImporter::importActionForFileType(type);
 }
 
 void RMainWindow::doDataImport(int actionId, const QStringList& files)
@@ -124,8 +92,6 @@ void RMainWindow::dropEvent(QDropEvent* event)
                 manager->openCollection(path, QString(), QEL::ReadWrite);
         } else if (type.is(RFileType::CMD)) {
             request = [this, path] { emit processCommandFileRequested(path); };
-        } else if (isOpenOnlyDataKind(type)) {
-            openDataFile(path);
         } else {
             QStringList files;
             for (const QUrl& url : event->mimeData()->urls())

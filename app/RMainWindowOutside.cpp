@@ -4,6 +4,7 @@
 #include "app/RMainWindow.h"
 
 #include "app/RMenu.h"
+#include "import/RImporter.h"
 #include "manager/RCollectionManager.h"
 #include "util/RFileType.h"
 #include "util/System.h"
@@ -194,18 +195,11 @@ bool RMainWindow::openAppFile()
         return false;
     if (type.isCollection() || type.isNetCDF())
         return manager->openCollection(path, QString(), QEL::ReadWrite);
-    switch (RFileType::Type(type)) {
-    case RFileType::TXT:
-    case RFileType::CSV:
-    case RFileType::WHP_BOTTLE:
-    case RFileType::WHP_CTD:
-    case RFileType::O4X:
-        if (manager->collection() && !manager->closeCollection(true, true))
-            return false;
-        return manager->openDataFile(path);
-    default:
+    if (RImporter::importActionForFileType(type) == -1)
         return false;
-    }
+    if (manager->collection() && !manager->closeCollection(true, true))
+        return false;
+    return manager->openDataFile(path);
 }
 
 QStringList RMainWindow::macrosList()

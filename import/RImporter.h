@@ -4,6 +4,7 @@
 #include "import/RFileReader.h"
 #include "util/QEL.h"
 #include "util/RMemArea.h"
+#include "util/RFileType.h"
 #include "util/RMessageList.h"
 
 #include <QBitArray>
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <memory>
 #include <vector>
@@ -86,8 +88,42 @@ public:
         NetCdfReader
     };
 
+    // The steps of a run that only some formats take, as their driver rows say.
+    enum Capability : unsigned {
+        // The readers prepare their files before categorisation and may drop them.
+        PreprocessesFiles = 0x1,
+        // A file's analysis and categorisation messages stand indented under its line.
+        IndentedFileMessages = 0x2,
+        // The analysis log is written also without errors and warnings.
+        KeepsAnalysisLog = 0x4,
+        // A target collection is named after its primary variable, never asked for.
+        TargetNamedByVariable = 0x8,
+        // One user file with one reader names the target collection after itself.
+        SingleFileNamesTarget = 0x10,
+        // The import summary counts the files without CDI metadata.
+        CountsMissingCdi = 0x20,
+        // Depths come from the pressures where a profile has none or is told so.
+        DepthsFromPressures = 0x40,
+        // The source's ISO 8601 times are taken as they are.
+        TakesIsoTimes = 0x80
+    };
+
     // The mode names by index, "ADD", "MERGE", "UPDATE".
     static const QStringList importActions;
+
+    // The row of the import-driver table (RImportDrivers.h); null for an id without one.
+    struct ImportDriver;
+    static const ImportDriver* importDriver(int importActionID);
+    // The format that a command file's "import_data" names (exact case); -1 for none.
+    static int importActionForBatchName(const QString& name);
+    // The first name of each format a command file imports, in the table's order.
+    static QStringList batchFormatNames();
+    // The format that a drop, File > Open and the command line import a file of the kind with; -1 for none.
+    static int importActionForFileType(RFileType::Type type);
+    // The format a menu command starts; -1 for none.
+    static int importActionForMenuCommand(int command);
+    // The menu commands that start imports, in the table's order.
+    static QVector<int> importMenuCommands();
 
     // mainWindow (not owned) may be null: no settings, no progress, every question cancelled.
     // An empty userName means the login name in logs and histories.
@@ -111,6 +147,8 @@ public:
     int prepareUserImportFile(const QString& userFile, QList<RFileReader*>& readers);
 
     int importActionID() const { return actionID; }
+    // Whether the run's format takes the step.
+    bool hasCapability(Capability capability) const;
     ImportMode importMode() const { return mode; }
     void setImportMode(ImportMode importMode) { mode = importMode; }
     // "imported", "merged" or "updated".
@@ -265,9 +303,6 @@ public:
     int markedStationCount() const { return markedCount; }
 
 private:
-    // The row of the import-driver table (RImportDrivers.cpp); null for an id without one.
-    struct ImportDriver;
-    static const ImportDriver* importDriver(int importActionID);
     // The main window's status-bar pane that names the file being worked on.
     static constexpr int fileStatusPane = 5;
 

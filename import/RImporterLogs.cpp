@@ -120,7 +120,7 @@ QString RImporter::importSummary() const
                        .arg(filesWithData)
                        .arg(messages.errorCount())
                        .arg(messages.warningCount());
-    if (actionID == SeaDataNetAction)
+    if (hasCapability(CountsMissingCdi))
         line += QStringLiteral("\tNo CDI Metadata=%1")
                     .arg(messages.count(QStringLiteral("No CDI metadata found"), Qt::CaseInsensitive));
     return line;

@@ -12,6 +12,7 @@
 #include "dialogs/import/DlgImportOptions.h"
 #include "drawing/RDrawingSurface.h"
 #include "import/RFileReader.h"
+#include "import/RImportDrivers.h"
 #include "import/RImportStation.h"
 #include "import/RImportVariable.h"
 #include "import/RImporterHidden.h"
@@ -150,7 +151,7 @@ void RImporter::importData(const QStringList& userFiles)
         }
     }
 
-    if (actionID == SeaDataNetAction) {
+    if (hasCapability(PreprocessesFiles)) {
         for (auto it = readerList.begin(); it != readerList.end();) {
             if ((*it)->preprocessImportFile()) {
                 delete *it;
@@ -365,7 +366,7 @@ bool RImporter::analyzeAndCategorize(bool batch, bool newCollections, bool& inte
     accepted = rejected = 0;
     {
         RunProgress categorizing(progress, RProgress::CategorizingImportFiles, std::max(1, toCategorize), 1.0);
-        if (actionID == SeaDataNetAction)
+        if (hasCapability(IndentedFileMessages))
             messages.setPrefixStartIndex(-1);
         while (!readerList.isEmpty()) {
             RFileReader* reader = readerList.takeFirst();
@@ -396,10 +397,10 @@ bool RImporter::analyzeAndCategorize(bool batch, bool newCollections, bool& inte
                            .arg(categorized)
                            .arg(accepted)
                            .arg(rejected));
-    if (actionID == SeaDataNetAction)
+    if (hasCapability(IndentedFileMessages))
         messages.prefixLastMessages(QStringLiteral("\t\t\t"));
 
-    if ((messages.errorCount() > 0 || messages.warningCount() > 0 || actionID == SeaDataNetAction)
+    if ((messages.errorCount() > 0 || messages.warningCount() > 0 || hasCapability(KeepsAnalysisLog))
         && !messages.appendMessagesToFile(analysisLogPath) && mainWindow)
         mainWindow->errorMessage(
             QStringLiteral("Error when writing to file:\n\n%1").arg(shortPath(analysisLogPath, 90, true)));
@@ -574,11 +575,11 @@ bool RImporter::registerImportFile(RFileReader* reader, int phase)
     const QString userFile = reader->userFilePath();
     const bool changed = userFile != currentUserFile;
     if (phase == AnalysisPhase && changed) {
-        if (actionID == SeaDataNetAction)
+        if (hasCapability(IndentedFileMessages))
             messages.setPrefixStartIndex(-1);
         appendLine();
         appendLine(QStringLiteral(">>User File: %1").arg(userFile));
-        if (actionID == SeaDataNetAction)
+        if (hasCapability(IndentedFileMessages))
             messages.prefixLastMessages(QStringLiteral("\t\t\t"));
     }
     if (mainWindow)
@@ -614,9 +615,9 @@ QString RImporter::targetCollectionFilePath(int i, int n, QList<RFileReader*>* r
     if (n > 1)
         name += QStringLiteral("_(%1)").arg(i + 1);
     QString path = outputDir + name;
-    if ((actionID == SpreadsheetAction || actionID == WhpBottleAction || actionID == ListingAction) && n == 1 && readerCount == 1)
+    if (hasCapability(SingleFileNamesTarget) && n == 1 && readerCount == 1)
         path = outputDir + readers->first()->userFileNameNoExtension();
-    if (actionID == SeaDataNetAction) {
+    if (hasCapability(TargetNamedByVariable)) {
         const QELCollectionInfo* info = targetInfos.value(i);
         path = outputDir + RSdnResources::targetCollectionName(info ? info->primaryVar() : nullptr, name);
         ask = false;
@@ -783,9 +784,10 @@ void RImporter::watchCurrentView()
 
 void RImporter::beautifySourceCollectionInfos()
 {
-    if (actionID != WhpBottleAction && actionID != WhpCtdAction)
+    const ImportDriver* driver = importDriver(actionID);
+    if (!driver || driver->orderTemplate < 0)
         return;
-    const CollectionTemplate id = actionID == WhpBottleAction ? 18 : 19;
+    const CollectionTemplate id = driver->orderTemplate;
     QELVarPtrList vars = RCollectionTemplates::dataVariablesFor(id);
     QStringList labels;
     for (int i = 0; i < vars.size(); ++i)

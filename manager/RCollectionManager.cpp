@@ -524,13 +524,8 @@ bool RCollectionManager::openDataFile(const QString& path)
                    RMainWindowServices::Warning);
         return false;
     }
-    const RFileType::Type kind = RFileType::typeOf(path);
-    int action = 0;
-    if (kind == RFileType::TXT || kind == RFileType::CSV)
-        action = RImporter::SpreadsheetAction;
-    else if (kind == RFileType::O4X)
-        action = RImporter::ListingAction;
-    if (action == 0) {
+    const int action = RImporter::importActionForFileType(RFileType(path));
+    if (action == -1) {
         messageBox(w, QStringLiteral("File Open"), QStringLiteral("Don't know how to handle file!"), shortened,
                    RMainWindowServices::Warning);
         return false;

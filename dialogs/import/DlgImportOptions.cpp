@@ -110,7 +110,7 @@ DlgImportOptions::DlgImportOptions(RMainWindowServices* parent, RImporter* impor
         RFileReader::autoConnectTargetDataVars(targetVars, *sourceClones, *connections);
         // Values of another collection are ISO 8601 already.
         const int iso = targetVars.indexOfName(QStringLiteral("time_ISO8601"), Qt::CaseSensitive);
-        if (importer && importer->importActionID() == RImporter::CollectionAction && iso >= 0)
+        if (importer && importer->hasCapability(RImporter::TakesIsoTimes) && iso >= 0)
             if (RVarConnector* connector = connections->value(iso))
                 connector->setConversion(CnvIdentity, 1.0, 0.0, connector->referenceDateTime());
     }

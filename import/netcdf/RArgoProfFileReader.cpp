@@ -336,7 +336,7 @@ int RArgoProfFileReader::readStation(RImportStation* station, RMessageList* mess
     float adjFill = 0;
     int presQc = -1;
     int adjQc = -1;
-    if ((count == 0 || depthsOnlyFromPressures) && importer && importer->importActionID() == RImporter::CoraAction) {
+    if ((count == 0 || depthsOnlyFromPressures) && importer && importer->hasCapability(RImporter::DepthsFromPressures)) {
         count = depthsFromPressures(p, station->coreMetaData().latitude, presFill, adjFill, presQc, adjQc);
         fromPressure = count > 0;
     }

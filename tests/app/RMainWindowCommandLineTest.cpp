@@ -76,8 +76,10 @@ TEST_F(MainWindowTest, CommandLineTable)
         {"text file", {"x.txt", "-q"}, true, 8088, {"data " + absolute("x.txt")}},
         {"csv file", {"x.csv"}, false, 8088, {"data " + absolute("x.csv")}},
         {"older listing", {"x.o4x"}, false, 8088, {"data " + absolute("x.o4x")}},
-        {"Sea-Bird file", {"x.cnv"}, false, 8088, {}},
-        {"WHP exchange bottle file", {"x_hy1.csv"}, false, 8088, {}},
+        // Every kind an import format takes, as a drop and File > Open take it.
+        {"Sea-Bird file", {"x.cnv"}, false, 8088, {"data " + absolute("x.cnv")}},
+        {"WHP exchange bottle file", {"x_hy1.csv"}, false, 8088, {"data " + absolute("x_hy1.csv")}},
+        {"WHP exchange CTD file", {"x_ct1.csv"}, false, 8088, {"data " + absolute("x_ct1.csv")}},
         {"zip archive", {"x.zip"}, false, 8088, {}},
         {"command file as a plain argument", {"run.cmd"}, false, 8088, {}},
         {"unknown option", {"-unknown"}, false, 8088, {"data " + absolute("-unknown")}},

@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QUrl>
@@ -18,6 +19,17 @@ class DropWindow : public MenuWindow
 public:
     using RMainWindow::dragEnterEvent;
     using RMainWindow::dropEvent;
+
+    // File > Open is answered from the queue; an empty queue cancels.
+    bool getFileNameDlg(const QString&, int, const QString&, const QString&, QString& path, bool,
+                        const QString&) override
+    {
+        if (fileAnswers.isEmpty())
+            return false;
+        path = fileAnswers.takeFirst();
+        return true;
+    }
+    QStringList fileAnswers;
 };
 
 class DropsTest : public MenuWindowTest
@@ -74,14 +86,15 @@ TEST_F(DropsTest, ImportActionsByKind)
     {
         const char* name;
         int action;
-    } cases[] = {{"a.cnv", 128},   {"a.txt", 129},     {"a.unknownsuffix", 129}, {"a_hy1.csv", 130},
-                 {"a_ct1.csv", 131}, {"a.csv", -1},    {"a.qel", -1},            {"a.zip", -1}};
+    } cases[] = {{"a.cnv", 128},     {"a.txt", 129}, {"a.unknownsuffix", 129}, {"a_hy1.csv", 130},
+                 {"a_ct1.csv", 131}, {"a.csv", 129}, {"a.o4x", 136},           {"a.qel", -1},
+                 {"a.zip", -1},      {"a.cmd", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(RMainWindow::importActionIdFromFileType(RFileType(c.name)), c.action) << c.name;
 }
 
-// With no collection open every kind but archives is taken; over a collection open read-only only
-// collections and netCDF files; CSV files only while no collection is open.
+// With no collection open or one open read-write every kind but archives is taken; over a
+// collection open read-only only collections and netCDF files.
 TEST_F(DropsTest, AcceptanceByKindAndAccess)
 {
     DropWindow* w = startDrops();
@@ -108,7 +121,7 @@ TEST_F(DropsTest, AcceptanceByKindAndAccess)
     ASSERT_TRUE(w->collectionManager()->openCollection(coll, QString(), QEL::ReadWrite));
     AppStatus::instance()->setAppStatus(AppStatus::Ready);
     EXPECT_TRUE(entered(w, {cnv}));
-    EXPECT_FALSE(entered(w, {csv}));
+    EXPECT_TRUE(entered(w, {csv}));
 
     // A long operation runs: nothing is taken.
     AppStatus::instance()->setAppStatus(AppStatus::Working);
@@ -140,11 +153,15 @@ TEST_F(DropsTest, WhatADropStarts)
     ASSERT_EQ(imports.size(), 3);
     EXPECT_EQ(imports[2][0].toInt(), 129);
 
-    // Without a collection a CSV file goes the way File>Open takes it.
+    // CSV and older listing files are imported as their kinds say, like every data file.
     const QString csv = touch("table.csv");
+    const QString listing = touch("old.o4x");
     EXPECT_TRUE(dropped(w, {csv}));
-    EXPECT_EQ(imports.size(), 3);
-    EXPECT_TRUE(w->opened.contains("data " + csv)) << w->opened.join('\n').toStdString();
+    EXPECT_TRUE(dropped(w, {listing}));
+    ASSERT_EQ(imports.size(), 5);
+    EXPECT_EQ(imports[3][0].toInt(), 129);
+    EXPECT_EQ(imports[4][0].toInt(), 136);
+    EXPECT_TRUE(w->opened.isEmpty()) << w->opened.join('\n').toStdString();
 
     const QString coll = makeCollection("drop.qel", {2, 3});
     const QString cmd = touch("open.cmd", "open_collection " + coll.toUtf8() + "\n");
@@ -160,6 +177,34 @@ TEST_F(DropsTest, WhatADropStarts)
     EXPECT_TRUE(dropped(w, {coll}));
     ASSERT_NE(w->collection(), nullptr);
     EXPECT_EQ(w->collection()->currentAccessMode(), QEL::ReadWrite);
-    EXPECT_EQ(imports.size(), 3);
+    EXPECT_EQ(imports.size(), 5);
     EXPECT_EQ(commands.size(), 1);
+}
+
+// A Sea-Bird file dropped and one opened by File > Open are both imported as Sea-Bird casts, into
+// collections of the same stations.
+TEST_F(DropsTest, ACnvFileIsImportedByDropAndByFileOpen)
+{
+    DropWindow* w = startDrops();
+    ASSERT_NE(w, nullptr);
+    const QString cast = dir + "sta0860.cnv";
+    ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/cnv/sta0860.cnv", cast));
+    w->setBatchMode(true);
+
+    EXPECT_TRUE(entered(w, {cast}));
+    EXPECT_TRUE(dropped(w, {cast}));
+    ASSERT_TRUE(httptest::waitUntil([w] { return w->collection() != nullptr; }, 20000));
+    const QString dropped = w->collection()->filePath();
+    const int droppedStations = w->collection()->stationCount();
+    EXPECT_TRUE(QFileInfo(dropped).fileName().startsWith("Seabird_Collection_")) << dropped.toStdString();
+    EXPECT_GT(droppedStations, 0);
+
+    w->fileAnswers = QStringList {cast};
+    w->processMenuID(2);
+    ASSERT_NE(w->collection(), nullptr);
+    EXPECT_NE(w->collection()->filePath(), dropped) << "File > Open imports into a new collection";
+    EXPECT_TRUE(QFileInfo(w->collection()->filePath()).fileName().startsWith("Seabird_Collection_"));
+    EXPECT_EQ(w->collection()->stationCount(), droppedStations);
+    w->collectionManager()->closeCollection(true, true);
+    w->setBatchMode(false);
 }

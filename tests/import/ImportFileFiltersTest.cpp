@@ -1,9 +1,13 @@
+#include "import/RImportDrivers.h"
 #include "import/RImporter.h"
 
 #include <QDir>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 #include "ScriptedWindow.h"
 
@@ -64,4 +68,32 @@ TEST(ImportFileFilters, CompressedFilesAreListedBesideThePlainOnes)
         if (packed.count(QLatin1Char('.')) > 1)
             EXPECT_TRUE(QDir::match(groups.first(), packed)) << groups.first().join(' ').toStdString();
     }
+}
+
+// What a drop, File > Open or the command line imports with a format, the format's own file
+// dialog lists.
+TEST(ImportFileFilters, TheFileKindsAFormatTakesAreListed)
+{
+    const struct
+    {
+        RFileType::Type type;
+        const char* name;
+    } kinds[] = {{RFileType::CNV, "cast.cnv"},           {RFileType::TXT, "stations.txt"},
+                 {RFileType::CSV, "stations.csv"},       {RFileType::WHP_BOTTLE, "33RR_hy1.csv"},
+                 {RFileType::WHP_CTD, "33RR_ct1.csv"},   {RFileType::O4X, "old.o4x"}};
+    int taken = 0;
+    for (int row = 0; row < RImporter::ImportDriver::rowCount; ++row) {
+        const RImporter::ImportDriver& driver = RImporter::ImportDriver::table[row];
+        const QList<QStringList> groups = filterGroups(QString::fromLatin1(driver.filter));
+        for (const auto& kind : kinds) {
+            if (!driver.takesFileType(kind.type))
+                continue;
+            ++taken;
+            const bool listed = std::any_of(groups.begin(), groups.end(), [&kind](const QStringList& patterns) {
+                return QDir::match(patterns, QString::fromLatin1(kind.name));
+            });
+            EXPECT_TRUE(listed) << driver.formatName << " " << kind.name;
+        }
+    }
+    EXPECT_EQ(taken, int(std::size(kinds))) << "every kind is taken by one format";
 }
