@@ -180,7 +180,8 @@ bool getFileNameDlg(const QString& caption, int mode, const QString& filters, QW
     if (path.isEmpty())
         return false;
     // A typed suffix of any offered format is the user's choice; only a name without one gets the filter's.
-    if (!hasOfferedSuffix(path, dialog.nameFilters()))
+    // A file chosen to open that exists is that file, whatever its suffix.
+    if (!hasOfferedSuffix(path, dialog.nameFilters()) && (saving || !QFileInfo::exists(path)))
         autoAppendExtension(path, dialog.selectedNameFilter());
     if (saving && confirmOverwrite)
         return confirmFileOverWrite(parent, path);

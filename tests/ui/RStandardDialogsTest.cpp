@@ -446,6 +446,25 @@ TEST(RStandardDialogs, TypedSuffixOfAnOfferedFormatIsKept)
     }
 }
 
+// A file chosen to open keeps its name when it exists, whatever the filter shown: a Sea-Bird cast
+// typed under the collections' filter is opened as itself, not as "….cnv.qel".
+TEST(RStandardDialogs, AnExistingFileChosenToOpenKeepsItsName)
+{
+    DialogTestWindow window;
+    const QString dir = window.dir.path();
+    const QString filters = "QEL Files (*.qel *.var *.nc *.cdf *.grd);;Data Files (*.txt *.csv *.o4x);;All Files (*)";
+    for (const char* name : {"sta0860.cnv", "notes", "cast.CNV.gz"}) {
+        QFile file(dir + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        Seen seen;
+        answerFileDialog(window, seen, dir + "/" + name, "QEL Files (*.qel *.var *.nc *.cdf *.grd)");
+        QString path;
+        EXPECT_TRUE(getFileNameDlg("Open ...", 1, filters, window.mainWidget(), dir, path, true, QString(), nullptr));
+        EXPECT_EQ(path.toStdString(), (dir + "/" + name).toStdString());
+    }
+}
+
 TEST(RStandardDialogs, SeveralFilesAndADirectory)
 {
     DialogTestWindow window;
