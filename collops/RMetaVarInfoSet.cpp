@@ -155,6 +155,8 @@ RMetaVarInfoSet::RMetaVarInfoSet(Selection selection)
         infos += optionals();
     if (selection & Aliases)
         infos += aliases();
+    for (const RMetaVarInfo& info : infos)
+        fullLabels << QELCompositeLabel(info.label, info.units).label();
 }
 
 QELVariable* RMetaVarInfoSet::metaVariable(const RMetaVarInfo& info)
@@ -207,7 +209,7 @@ QList<int> RMetaVarInfoSet::matchingIndexList(const QString& label, bool exact) 
     for (int i = 0; i < infos.size(); ++i) {
         const RMetaVarInfo& info = infos.at(i);
         const bool match = byFullLabel
-            ? label.compare(QELCompositeLabel(info.label, info.units).label(), Qt::CaseInsensitive) == 0
+            ? label.compare(fullLabels.at(i), Qt::CaseInsensitive) == 0
             : label.startsWith(info.label, Qt::CaseInsensitive);
         if (match)
             indexes.append(i);

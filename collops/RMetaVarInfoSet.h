@@ -8,6 +8,7 @@
 #include <QFlags>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One meta variable the program knows by name.
 struct RMetaVarInfo
@@ -62,6 +63,8 @@ private:
     static QELVariable* metaVariable(const RMetaVarInfo& info);
 
     QList<RMetaVarInfo> infos;
+    // The entries' full labels, composed once: imports compare every column label with them.
+    QStringList fullLabels;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(RMetaVarInfoSet::Selection)

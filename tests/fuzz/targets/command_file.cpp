@@ -1,4 +1,5 @@
-// Command files, run by a main window against a small collection of the input's own. Lines that
+// Command files, run by the one main window of the process against a fresh copy of a small
+// collection, closed again after the run. Lines that
 // would write or open files elsewhere are dropped first (the input may name any path). Variables
 // are substituted as the run does it, so that a keyword put together from them is dropped too;
 // the input is bounded, since every line may grow to the run's longest.
@@ -15,6 +16,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextCodec>
 
 namespace {
@@ -139,36 +142,74 @@ QByteArray harmlessInput(const QByteArray& input)
 
 } // namespace
 
-QUELARA_FUZZ_TARGET(command_file)
+namespace {
+
+// The collection every input starts from, made once; each input gets a copy of its files.
+QString pristineCollection()
 {
     using V = QELVariable;
-    fuzz::Scratch scratch;
-    const QByteArray savedHome = qgetenv("HOME");
-    const QString savedCwd = QDir::currentPath();
-    qputenv("HOME", QFile::encodeName(scratch.path(QStringLiteral("home"))));
-    qputenv("QELHOME", QFile::encodeName(installDir()));
-    QDir().mkpath(scratch.path(QStringLiteral("home")));
-    QDir::setCurrent(scratch.path(QString()));
+    static const QString path = [] {
+        static QTemporaryDir dir;
+        const QString made = dir.filePath(QStringLiteral("three.qel"));
+        if (fixture::createFromSpecs(made, {{"Depth", "m", V::DOUBLE, 1}}, QELCF6) == QEL::NoErr) {
+            RCollection coll(made);
+            if (coll.open(QEL::ReadWrite) == QEL::NoErr) {
+                RStation st(&coll, 10);
+                for (int i = 0; i < 3; ++i)
+                    fixture::appendStation(coll, st, QStringLiteral("C%1").arg(i + 1), {{10, 20}}, 2);
+            }
+        }
+        return made;
+    }();
+    return path;
+}
 
-    const QString collPath = scratch.path(QStringLiteral("three.qel"));
-    if (fixture::createFromSpecs(collPath, {{"Depth", "m", V::DOUBLE, 1}}, QELCF6) == QEL::NoErr) {
-        RCollection coll(collPath);
-        if (coll.open(QEL::ReadWrite) == QEL::NoErr) {
-            RStation st(&coll, 10);
-            for (int i = 0; i < 3; ++i)
-                fixture::appendStation(coll, st, QStringLiteral("C%1").arg(i + 1), {{10, 20}}, 2);
-        }
+void copyTree(const QString& from, const QString& to)
+{
+    if (QFileInfo(from).isDir()) {
+        QDir().mkpath(to);
+        for (const QString& name : QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            copyTree(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name);
+        return;
     }
-    {
-        FuzzWindow window;
-        window.setAttribute(Qt::WA_DeleteOnClose, false);
-        if (window.init()) {
-            window.collectionManager()->openCollection(collPath, QStringLiteral("$TwoScatterWin$"), QEL::ReadWrite);
-            const QString cmd = scratch.write(QStringLiteral("run.cmd"), harmlessInput(input));
-            window.processCommandFile(cmd, nullptr, false);
-            window.collectionManager()->closeCollection(true, false);
-        }
+    QFile::copy(from, to);
+}
+
+// One main window for the whole run, started once in a home of its own; an input's run leaves
+// nothing in it but the session log, since the collection it opens is closed after the run.
+FuzzWindow* window()
+{
+    static FuzzWindow* made = [] {
+        static QTemporaryDir home;
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("QELHOME", QFile::encodeName(installDir()));
+        auto* w = new FuzzWindow;
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        return w->init() ? w : nullptr;
+    }();
+    return made;
+}
+
+} // namespace
+
+QUELARA_FUZZ_TARGET(command_file)
+{
+    FuzzWindow* w = window();
+    if (!w)
+        return;
+    fuzz::Scratch scratch;
+    const QString savedCwd = QDir::currentPath();
+    QDir::setCurrent(scratch.path(QString()));
+    const QString pristine = pristineCollection();
+    const QString collPath = scratch.path(QStringLiteral("three.qel"));
+    copyTree(pristine, collPath);
+    copyTree(QFileInfo(pristine).path() + QStringLiteral("/three.Data"), scratch.path(QStringLiteral("three.Data")));
+    if (w->collectionManager()->openCollection(collPath, QStringLiteral("$TwoScatterWin$"), QEL::ReadWrite)) {
+        const QString cmd = scratch.write(QStringLiteral("run.cmd"), harmlessInput(input));
+        const bool done = w->processCommandFile(cmd, nullptr, false);
+        RCollection* coll = w->collectionManager()->collection();
+        fuzz::note(QStringLiteral("run %1, %2 stations").arg(done).arg(coll ? coll->stationCount() : -1));
+        w->collectionManager()->closeCollection(true, false);
     }
     QDir::setCurrent(savedCwd);
-    qputenv("HOME", savedHome);
 }

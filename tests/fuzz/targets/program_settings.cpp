@@ -1,10 +1,9 @@
-// The program settings file, read by a main window's start-up and written back at close.
+// The program settings file, read by a main window's start-up and written back at close, in a home
+// folder emptied before every input and over the lean installation.
 #include "FuzzTarget.h"
 
-#include "TestPaths.h"
 #include "app/RMainWindow.h"
 
-#include <QDir>
 #include <QFile>
 
 namespace {
@@ -19,22 +18,21 @@ public:
 
 QUELARA_FUZZ_TARGET(program_settings)
 {
-    fuzz::Scratch scratch;
-    const QByteArray home = QFile::encodeName(scratch.path(QStringLiteral("home")));
-    const QByteArray savedHome = qgetenv("HOME");
-    qputenv("HOME", home);
-    qputenv("QELHOME", QFile::encodeName(installDir()));
+    const fuzz::Home home(fuzz::leanInstallation());
     // The folders stay in the scratch home: the entries that name other places are dropped.
     QByteArray text;
     for (const QByteArray& line : input.split('\n'))
         if (!line.contains("QELUserDir") && !line.contains("QELHOME"))
             text += line + '\n';
-    QDir().mkpath(scratch.path(QStringLiteral("home")));
-    scratch.write(QStringLiteral("home/") + RMainWindow::settingsFileName(-1), text);
+    QFile file(home.path(RMainWindow::settingsFileName(-1)));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
+    file.close();
     {
         FuzzWindow window;
         if (window.init())
             window.writeSettingsFile();
     }
-    qputenv("HOME", savedHome);
+    if (fuzz::notesWanted() && file.open(QIODevice::ReadOnly))
+        fuzz::note(QString::fromUtf8(file.readAll()));
 }
