@@ -1,5 +1,5 @@
-// Command files, run by the one main window of the process against a fresh copy of a small
-// collection, closed again after the run. Lines that
+// Command files, run by the one main window of the process against a copy of a small collection,
+// kept open across runs that cannot have changed it and opened afresh after the others. Lines that
 // would write or open files elsewhere are dropped first (the input may name any path). Variables
 // are substituted as the run does it, so that a keyword put together from them is dropped too;
 // the input is bounded, since every line may grow to the run's longest.
@@ -12,6 +12,7 @@
 #include "collops/RStation.h"
 #include "manager/RCollectionManager.h"
 #include "util/Formatting.h"
+#include "views/RView.h"
 #include "util/TextDecoding.h"
 
 #include <QDir>
@@ -140,10 +141,6 @@ QByteArray harmlessInput(const QByteArray& input)
     return input.left(2) + codec->fromUnicode(QString::fromUtf8(kept));
 }
 
-} // namespace
-
-namespace {
-
 // The collection every input starts from, made once; each input gets a copy of its files.
 QString pristineCollection()
 {
@@ -190,6 +187,54 @@ FuzzWindow* window()
     return made;
 }
 
+// Whether a run of the kept text may have changed the collection, its view or the window: the
+// commands that act on them, or variables that may make them.
+bool mayChange(const QByteArray& kept)
+{
+    if (kept.startsWith("\xff\xfe") || kept.startsWith("\xfe\xff"))
+        return true;
+    for (const char* word : {"%", "create_annotation", "set_axis", "delete_stations", "load_view", "load_cfg", "quit"})
+        if (kept.contains(word))
+            return true;
+    return false;
+}
+
+// The collection stays open for the inputs after a run that changed nothing (most of them); after
+// any other it is closed, and the next input opens a fresh copy.
+class OpenCollection
+{
+public:
+    bool open(FuzzWindow& w)
+    {
+        RCollectionManager* manager = w.collectionManager();
+        if (manager->collection() && manager->currentView() && !manager->currentView()->modified
+            && manager->collection()->stationCount() == 3)
+            return true;
+        close(w);
+        empty(folder.path());
+        const QString pristine = pristineCollection();
+        const QString path = folder.filePath(QStringLiteral("three.qel"));
+        copyTree(pristine, path);
+        copyTree(QFileInfo(pristine).path() + QStringLiteral("/three.Data"), folder.filePath(QStringLiteral("three.Data")));
+        return manager->openCollection(path, QStringLiteral("$TwoScatterWin$"), QEL::ReadWrite);
+    }
+    void close(FuzzWindow& w) { w.collectionManager()->closeCollection(true, false); }
+
+private:
+    static void empty(const QString& dir)
+    {
+        for (const QString& name : QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            const QString entry = dir + QLatin1Char('/') + name;
+            if (QFileInfo(entry).isDir())
+                QDir(entry).removeRecursively();
+            else
+                QFile::remove(entry);
+        }
+    }
+
+    QTemporaryDir folder;
+};
+
 } // namespace
 
 QUELARA_FUZZ_TARGET(command_file)
@@ -197,19 +242,18 @@ QUELARA_FUZZ_TARGET(command_file)
     FuzzWindow* w = window();
     if (!w)
         return;
+    static OpenCollection collection;
     fuzz::Scratch scratch;
     const QString savedCwd = QDir::currentPath();
     QDir::setCurrent(scratch.path(QString()));
-    const QString pristine = pristineCollection();
-    const QString collPath = scratch.path(QStringLiteral("three.qel"));
-    copyTree(pristine, collPath);
-    copyTree(QFileInfo(pristine).path() + QStringLiteral("/three.Data"), scratch.path(QStringLiteral("three.Data")));
-    if (w->collectionManager()->openCollection(collPath, QStringLiteral("$TwoScatterWin$"), QEL::ReadWrite)) {
-        const QString cmd = scratch.write(QStringLiteral("run.cmd"), harmlessInput(input));
+    if (collection.open(*w)) {
+        const QByteArray kept = harmlessInput(input);
+        const QString cmd = scratch.write(QStringLiteral("run.cmd"), kept);
         const bool done = w->processCommandFile(cmd, nullptr, false);
         RCollection* coll = w->collectionManager()->collection();
         fuzz::note(QStringLiteral("run %1, %2 stations").arg(done).arg(coll ? coll->stationCount() : -1));
-        w->collectionManager()->closeCollection(true, false);
+        if (mayChange(kept))
+            collection.close(*w);
     }
     QDir::setCurrent(savedCwd);
 }

@@ -3,6 +3,8 @@
 #include "FuzzTarget.h"
 
 #include "app/RMainWindow.h"
+#include "drawing/RPostscript.h"
+#include "drawing/RTextRenderer.h"
 
 #include <QFile>
 
@@ -14,10 +16,28 @@ public:
     using RMainWindow::init;
 };
 
+// The text renderer and the PostScript font name outlive a window, and a file without their
+// entries keeps what the one before set: both go back to the start's before every input.
+void keepFontsAsStarted()
+{
+    static const bool registered = [] {
+        RTextRenderer* text = RTextRenderer::instance();
+        const QString family = text->normalName();
+        const QString psFont = RPostscript::nativeFontName();
+        fuzz::resetBeforeEveryInput([text, family, psFont] {
+            text->setNormalName(family);
+            RPostscript::setNativeFontName(psFont);
+        });
+        return true;
+    }();
+    (void)registered;
+}
+
 } // namespace
 
 QUELARA_FUZZ_TARGET(program_settings)
 {
+    keepFontsAsStarted();
     const fuzz::Home home(fuzz::leanInstallation());
     // The folders stay in the scratch home: the entries that name other places are dropped.
     QByteArray text;
@@ -33,6 +53,10 @@ QUELARA_FUZZ_TARGET(program_settings)
         if (window.init())
             window.writeSettingsFile();
     }
+    // A start without a stored size places the window at a random offset and sizes it from there:
+    // the window's and canvas's sizes are left out of the note.
     if (fuzz::notesWanted() && file.open(QIODevice::ReadOnly))
-        fuzz::note(QString::fromUtf8(file.readAll()));
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (!line.startsWith("Window-") && !line.startsWith("Canvas-"))
+                fuzz::note(QString::fromUtf8(line));
 }
