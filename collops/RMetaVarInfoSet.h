@@ -6,6 +6,7 @@
 #include "collection/QELVariable.h"
 
 #include <QFlags>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,8 @@ private:
     QList<RMetaVarInfo> infos;
     // The entries' full labels, composed once: imports compare every column label with them.
     QStringList fullLabels;
+    // The indexes of each full label, case-folded: an exact match is looked up, not searched.
+    QHash<QString, QList<int>> indexesOfFoldedLabel;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(RMetaVarInfoSet::Selection)
