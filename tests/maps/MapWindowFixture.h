@@ -30,8 +30,10 @@ public:
     // A shared canvas (not owned) is drawn on in place of the window's own, which is then left small.
     explicit MapTestWindow(RCanvas* sharedCanvas = nullptr)
         : settings(std::make_unique<RConfig>(dir.filePath("settings.cfg"))),
-          canvasWidget(nullptr, sharedCanvas ? 1 : 1000, sharedCanvas ? 1 : 800), sharedCanvas(sharedCanvas)
+          sharedCanvas(sharedCanvas)
     {
+        if (sharedCanvas)
+            canvasWidget.resizeCanvas(1, 1);
     }
 
     RConfig* programSettings() override { return settings.get(); }
