@@ -1,6 +1,7 @@
 #include "collops/RMetaVarInfoSet.h"
 
 #include "collection/QELCompositeLabel.h"
+#include "util/Formatting.h"
 
 namespace {
 using V = QELVariable;
@@ -155,6 +156,10 @@ RMetaVarInfoSet::RMetaVarInfoSet(Selection selection)
         infos += optionals();
     if (selection & Aliases)
         infos += aliases();
+    for (const RMetaVarInfo& info : infos)
+        fullLabels << QELCompositeLabel(info.label, info.units).label();
+    for (int i = 0; i < fullLabels.size(); ++i)
+        indexesOfFoldedLabel[caseFoldedText(fullLabels.at(i))].append(i);
 }
 
 QELVariable* RMetaVarInfoSet::metaVariable(const RMetaVarInfo& info)
@@ -204,12 +209,16 @@ QList<int> RMetaVarInfoSet::matchingIndexList(const QString& label, bool exact) 
 {
     const bool byFullLabel = exact && !isSpecialForm(label);
     QList<int> indexes;
+    if (byFullLabel) {
+        // Labels equal but for case fold alike; the comparison still decides.
+        for (int i : indexesOfFoldedLabel.value(caseFoldedText(label)))
+            if (label.compare(fullLabels.at(i), Qt::CaseInsensitive) == 0)
+                indexes.append(i);
+        return indexes;
+    }
     for (int i = 0; i < infos.size(); ++i) {
         const RMetaVarInfo& info = infos.at(i);
-        const bool match = byFullLabel
-            ? label.compare(QELCompositeLabel(info.label, info.units).label(), Qt::CaseInsensitive) == 0
-            : label.startsWith(info.label, Qt::CaseInsensitive);
-        if (match)
+        if (label.startsWith(info.label, Qt::CaseInsensitive))
             indexes.append(i);
     }
     return indexes;

@@ -6,8 +6,10 @@
 #include "collection/QELVariable.h"
 
 #include <QFlags>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One meta variable the program knows by name.
 struct RMetaVarInfo
@@ -62,6 +64,10 @@ private:
     static QELVariable* metaVariable(const RMetaVarInfo& info);
 
     QList<RMetaVarInfo> infos;
+    // The entries' full labels, composed once: imports compare every column label with them.
+    QStringList fullLabels;
+    // The indexes of each full label, case-folded: an exact match is looked up, not searched.
+    QHash<QString, QList<int>> indexesOfFoldedLabel;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(RMetaVarInfoSet::Selection)

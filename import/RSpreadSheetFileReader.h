@@ -192,4 +192,6 @@ protected:
     std::vector<RImportVariable*> columnVars;
     QHash<QString, int> firstColumnOfLabel;
     std::vector<int> varColumnsLeft;
+    // Whether the header declares column k a data variable, while the analysis runs (empty else).
+    std::vector<bool> declaredDataColumns;
 };

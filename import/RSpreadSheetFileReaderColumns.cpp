@@ -129,6 +129,8 @@ QString RSpreadSheetFileReader::declarationKey(int column) const
 
 bool RSpreadSheetFileReader::isDeclaredDataColumn(int column) const
 {
+    if (size_t(column) < declaredDataColumns.size())
+        return declaredDataColumns[size_t(column)];
     const QString key = declarationKey(column);
     const auto declared = varProperties.constFind(key);
     if (declared == varProperties.constEnd() || QELVariable::isMetaVar(declared->varType))
@@ -262,6 +264,18 @@ void RSpreadSheetFileReader::buildAnalysisLookups()
     // The first column of a label wins, as a search from the left finds it.
     for (int i = labels.size() - 1; i >= 0; --i)
         firstColumnOfLabel.insert(labels.at(i), i);
+    // As isDeclaredDataColumn judges each column, in one pass: of a label declared for a meta and
+    // a data variable only the columns after its first hold samples.
+    std::vector<bool> declared(size_t(labels.size()), false);
+    QSet<QString> seen;
+    for (int i = 0; i < labels.size(); ++i) {
+        const QString key = declarationKey(i);
+        const auto found = varProperties.constFind(key);
+        if (found != varProperties.constEnd() && !QELVariable::isMetaVar(found->varType))
+            declared[size_t(i)] = !metaDeclared.contains(key) || seen.contains(key);
+        seen.insert(key);
+    }
+    declaredDataColumns = std::move(declared);
 }
 
 void RSpreadSheetFileReader::dropAnalysisLookups()
@@ -271,6 +285,8 @@ void RSpreadSheetFileReader::dropAnalysisLookups()
     firstColumnOfLabel.clear();
     varColumnsLeft.clear();
     varColumnsLeft.shrink_to_fit();
+    declaredDataColumns.clear();
+    declaredDataColumns.shrink_to_fit();
 }
 
 bool RSpreadSheetFileReader::createImportVarsFromImportFile(RMessageList*, const QMap<QString, QString>* labelProperties)

@@ -61,13 +61,14 @@ public:
 protected:
     QString convertToUnicode(const char* in, int length, ConverterState* state) const override
     {
-        // state_data: [0] pending byte count, [1..3] pending bytes; the header flag once started.
+        // state_data: [0] pending byte count, [1] the pending bytes (up to three, the first lowest);
+        // the header flag once started. Qt's state has three words only.
         QByteArray joined;
         const char* data = in;
         qint64 size = length;
         if (state && state->state_data[0] > 0) {
             for (int k = 0; k < int(state->state_data[0]); ++k)
-                joined.append(char(state->state_data[1 + k]));
+                joined.append(char(state->state_data[1] >> (8 * k)));
             joined.append(in, length);
             data = joined.constData();
             size = joined.size();
@@ -92,8 +93,9 @@ protected:
             const int n = sequenceLength(p + i, size - i);
             if (n == -1 && state) {
                 state->state_data[0] = uint(size - i);
+                state->state_data[1] = 0;
                 for (qint64 k = i; k < size; ++k)
-                    state->state_data[1 + (k - i)] = p[k];
+                    state->state_data[1] |= uint(p[k]) << (8 * (k - i));
                 break;
             }
             if (n <= 1) {

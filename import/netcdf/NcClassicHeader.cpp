@@ -238,7 +238,8 @@ bool ncClassicHeaderIsSound(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return true;
-    const QByteArray head = file.read(inspectedBytes);
+    // Asked for more than the file holds, the read would allocate the whole 16 MiB first.
+    const QByteArray head = file.read(std::min(inspectedBytes, static_cast<int64_t>(file.size())));
     if (head.size() < 4 || !head.startsWith("CDF"))
         return true;
     const int version = head.at(3);

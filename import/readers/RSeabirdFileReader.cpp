@@ -26,6 +26,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -200,6 +201,22 @@ const QSet<QString>& namesIn(std::initializer_list<const char*> names, QSet<QStr
     return set;
 }
 
+// The next line with its end of line, through a buffer the caller keeps: QIODevice::readLine()
+// allocates a chunk of 16 KiB for every line, which files of many short lines pay for.
+QByteArray nextLine(QIODevice& file, std::vector<char>& buffer)
+{
+    QByteArray line;
+    for (;;) {
+        const qint64 n = file.readLine(buffer.data(), qint64(buffer.size()));
+        if (n <= 0)
+            break;
+        line.append(buffer.data(), int(n));
+        if (buffer[size_t(n) - 1] == '\n' || n < qint64(buffer.size()) - 1)
+            break;
+    }
+    return line;
+}
+
 } // namespace
 
 RSeabirdVar::RSeabirdVar(const QString& line)
@@ -265,8 +282,9 @@ bool RSeabirdFileReader::analyzeImportFile(RMessageList* messages, bool, bool, b
         return false;
     }
     int number = 0;
+    std::vector<char> buffer(4096);
     while (!file.atEnd()) {
-        const QString line = headerLine(file.readLine());
+        const QString line = headerLine(nextLine(file, buffer));
         ++number;
         if (line.startsWith(QLatin1String("# name"))) {
             const RSeabirdVar v(line);
@@ -314,9 +332,10 @@ bool RSeabirdFileReader::checkFirstScan(QFile& file, int number, RMessageList* m
     int firstNumber = 0;
     int firstFields = 0;
     bool shown = false;
+    std::vector<char> buffer(4096);
     // The first scan with a value for every column shows the width of the columns.
     while (!shown && !file.atEnd()) {
-        const QByteArray line = file.readLine();
+        const QByteArray line = nextLine(file, buffer);
         ++number;
         const int fields = splitFields(line.constData(), line.size(), begins, ends);
         if (fields == 0)

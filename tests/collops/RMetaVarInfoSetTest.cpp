@@ -1,5 +1,7 @@
 #include "collops/RMetaVarInfoSet.h"
 
+#include "collection/QELCompositeLabel.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -183,6 +185,38 @@ TEST(RMetaVarInfoSet, MatchingColumnLabels)
     for (const auto& c : cases) {
         EXPECT_EQ(c.set->matchingIndexList(c.label, c.exact), c.indexes) << c.label << " " << c.exact;
         EXPECT_EQ(c.set->firstMatchingIndex(c.label, c.exact), c.indexes.isEmpty() ? -1 : c.indexes.first()) << c.label;
+    }
+}
+
+// An exact match is every entry whose full label equals the column label but for case, as a
+// comparison of each finds them: in other cases, with letters that fold to ASCII ones, with a
+// lone surrogate.
+TEST(RMetaVarInfoSet, ExactMatchesAsTheComparisonFindsThem)
+{
+    const S all(S::Mandatory | S::Optional | S::Aliases);
+    QStringList fullLabels;
+    for (int i = 0; i < all.size(); ++i)
+        fullLabels << QELCompositeLabel(all.at(i).label, all.at(i).units).label();
+    QStringList labels;
+    for (const QString& full : fullLabels) {
+        QString longS = full.toLower();
+        longS.replace(QLatin1Char('s'), QChar(0x017f));
+        QString kelvin = full.toUpper();
+        kelvin.replace(QLatin1Char('K'), QChar(0x212a));
+        labels << full << full.toUpper() << full.toLower() << longS << kelvin << full + QLatin1Char(' ')
+               << full.left(full.size() - 1) << full + QChar(0xd800) << QChar(0xdc00) + full;
+    }
+    labels << QString() << QStringLiteral("Stat\u0130on");
+    for (const QString& label : labels) {
+        if (label.startsWith(QLatin1String("yyyy-mm-dd"), Qt::CaseInsensitive)
+            || label.startsWith(QLatin1String("lon"), Qt::CaseInsensitive)
+            || label.startsWith(QLatin1String("lat"), Qt::CaseInsensitive))
+            continue; // special forms, matched by prefix
+        QList<int> expected;
+        for (int i = 0; i < fullLabels.size(); ++i)
+            if (label.compare(fullLabels.at(i), Qt::CaseInsensitive) == 0)
+                expected << i;
+        EXPECT_EQ(all.matchingIndexList(label, true), expected) << label.toStdString();
     }
 }
 

@@ -1,7 +1,9 @@
 // Runs one fuzz target once over each of its committed inputs:
 //     fuzz_regressions <target> <file or folder>...
 // Fails on a crash (the process dies), on an input that takes more than 10 s and, in builds
-// without sanitizers, on any single allocation above 1 GiB.
+// without sanitizers, on any single allocation above 1 GiB. The inputs then run again in the
+// reverse order, and an input that comes to other notes than before fails too: what a target
+// keeps across inputs must leave every input as a fresh process would see it.
 #include "FuzzTarget.h"
 
 #include <QDirIterator>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -96,24 +99,42 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no inputs for %s\n", argv[1]);
         return 1;
     }
-    int slow = 0;
+    std::vector<QByteArray> contents;
     for (const QString& path : inputs) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
             return 1;
         }
-        const QByteArray bytes = file.readAll();
+        contents.push_back(file.readAll());
+    }
+    int slow = 0;
+    std::vector<QString> notes(inputs.size());
+    for (int i = 0; i < inputs.size(); ++i) {
+        const QString& path = inputs.at(i);
         QElapsedTimer clock;
         clock.start();
-        target->second(bytes);
+        fuzz::startInput();
+        target->second(contents[size_t(i)]);
         const qint64 ms = clock.elapsed();
+        notes[size_t(i)] = fuzz::takeNotes();
         std::printf("%s: %lld ms\n", qPrintable(QFileInfo(path).fileName()), static_cast<long long>(ms));
         if (ms > 10000) {
             std::fprintf(stderr, "%s took more than 10 s\n", qPrintable(path));
             ++slow;
         }
     }
+    int changed = 0;
+    for (int i = inputs.size() - 1; i >= 0 && inputs.size() > 1; --i) {
+        fuzz::startInput();
+        target->second(contents[size_t(i)]);
+        const QString again = fuzz::takeNotes();
+        if (again == notes[size_t(i)])
+            continue;
+        std::fprintf(stderr, "%s came to other notes after the inputs behind it:\n--- first\n%s\n--- again\n%s\n",
+                     qPrintable(inputs.at(i)), qPrintable(notes[size_t(i)]), qPrintable(again));
+        ++changed;
+    }
     std::printf("%d inputs of %s\n", int(inputs.size()), argv[1]);
-    return slow ? 1 : 0;
+    return slow || changed ? 1 : 0;
 }

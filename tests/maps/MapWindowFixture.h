@@ -27,10 +27,17 @@ using filtertest::StoredStation;
 class MapTestWindow : public ScriptedWindow
 {
 public:
-    MapTestWindow() : settings(std::make_unique<RConfig>(dir.filePath("settings.cfg"))) { }
+    // A shared canvas (not owned) is drawn on in place of the window's own, which is then left small.
+    explicit MapTestWindow(RCanvas* sharedCanvas = nullptr)
+        : settings(std::make_unique<RConfig>(dir.filePath("settings.cfg"))),
+          sharedCanvas(sharedCanvas)
+    {
+        if (sharedCanvas)
+            canvasWidget.resizeCanvas(1, 1);
+    }
 
     RConfig* programSettings() override { return settings.get(); }
-    RCanvas* canvas() override { return &canvasWidget; }
+    RCanvas* canvas() override { return sharedCanvas ? sharedCanvas : &canvasWidget; }
     // The view the dialogs find current; none unless a test sets it.
     RView* currentView() override { return shownView; }
     QDateTime currentDateTime() override { return now; }
@@ -80,6 +87,7 @@ public:
 
     std::unique_ptr<RConfig> settings;
     RCanvas canvasWidget;
+    RCanvas* sharedCanvas;
     RView* shownView = nullptr;
     QDateTime now = QDateTime(QDate(2026, 6, 1), QTime(12, 0));
     int modePaneUpdates = 0;
@@ -103,13 +111,14 @@ struct MapView
 {
     explicit MapView(const std::vector<StoredStation>& stations, double west = -20, double east = 40,
                      double south = 10, double north = 50,
-                     RGeographicMap::MapType type = RGeographicMap::DefaultProjection)
-        : data(stations), view(&window, &data.collection)
+                     RGeographicMap::MapType type = RGeographicMap::DefaultProjection,
+                     RCanvas* sharedCanvas = nullptr)
+        : window(sharedCanvas), data(stations), view(&window, &data.collection)
     {
         view.deleteDataWindows();
         delete view.geoMap;
         view.geoMap = new RGeographicMap(west, east, south, north, RMapLayerSeries(), false, type);
-        view.canvasWidget = &window.canvasWidget;
+        view.canvasWidget = window.canvas();
         view.setStationFilter(new RStationFilter(&data.collection, view.geoMap));
         map = new RMapWindow(&view, &data.collection, nullptr, view.geoMap, 20, 2, 16, 2,
                              static_cast<QPaintDevice*>(nullptr));

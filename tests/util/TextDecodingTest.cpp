@@ -1,4 +1,7 @@
 #include "util/TextDecoding.h"
+#include "util/Utf8OrLatin1Codec.h"
+
+#include <QTextCodec>
 
 #include <gtest/gtest.h>
 
@@ -33,4 +36,20 @@ TEST(TextDecoding, Utf8CutKeepsWholeCharacters)
     } cases[] = {{-1, ""}, {0, ""}, {1, "a"}, {2, "a"}, {3, "a\xC3\xA9"}, {5, "a\xC3\xA9"}, {6, text.toUtf8()}, {9, text.toUtf8()}};
     for (const auto& c : cases)
         EXPECT_EQ(utf8Cut(text, c.maxBytes), c.expected) << c.maxBytes;
+}
+
+// A character cut by the end of a chunk waits in the decoder's state for the rest, within the
+// state's own words: a four-byte one cut after three bytes once wrote past them.
+TEST(TextDecoding, CharacterCutBetweenChunksWaitsInTheState)
+{
+    const QByteArray text = "a\xF0\x9F\x98\x80" "b\xE2\x82\xAC" "c";
+    const QString whole = QStringLiteral("a\U0001F600b\u20ACc");
+    for (int cut = 1; cut < text.size(); ++cut) {
+        QTextCodec::ConverterState state;
+        QString decoded = utf8OrLatin1Codec()->toUnicode(text.constData(), cut, &state);
+        EXPECT_EQ(state.d, nullptr) << "cut after " << cut;
+        state.d = nullptr;
+        decoded += utf8OrLatin1Codec()->toUnicode(text.constData() + cut, text.size() - cut, &state);
+        EXPECT_EQ(decoded, whole) << "cut after " << cut;
+    }
 }

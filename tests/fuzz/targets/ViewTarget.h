@@ -9,13 +9,11 @@
 
 #include <memory>
 
-// A main window whose message boxes and questions are answered at once, with a canvas to draw on.
+// A main window whose message boxes and questions are answered at once, drawing on the process's canvas.
 class FuzzViewWindow : public viewdoctest::Window
 {
 public:
-    RCanvas* canvas() override { return &canvasWidget; }
-
-    RCanvas canvasWidget;
+    RCanvas* canvas() override { return &fuzz::canvas(); }
 };
 
 // A view of a small in-memory collection (3 data variables, 2 stations) laid out by a template.

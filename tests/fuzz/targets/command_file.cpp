@@ -1,4 +1,5 @@
-// Command files, run by a main window against a small collection of the input's own. Lines that
+// Command files, run by the one main window of the process against a copy of a small collection,
+// kept open across runs that cannot have changed it and opened afresh after the others. Lines that
 // would write or open files elsewhere are dropped first (the input may name any path). Variables
 // are substituted as the run does it, so that a keyword put together from them is dropped too;
 // the input is bounded, since every line may grow to the run's longest.
@@ -11,10 +12,13 @@
 #include "collops/RStation.h"
 #include "manager/RCollectionManager.h"
 #include "util/Formatting.h"
+#include "views/RView.h"
 #include "util/TextDecoding.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextCodec>
 
 namespace {
@@ -137,38 +141,119 @@ QByteArray harmlessInput(const QByteArray& input)
     return input.left(2) + codec->fromUnicode(QString::fromUtf8(kept));
 }
 
+// The collection every input starts from, made once; each input gets a copy of its files.
+QString pristineCollection()
+{
+    using V = QELVariable;
+    static const QString path = [] {
+        static QTemporaryDir dir;
+        const QString made = dir.filePath(QStringLiteral("three.qel"));
+        if (fixture::createFromSpecs(made, {{"Depth", "m", V::DOUBLE, 1}}, QELCF6) == QEL::NoErr) {
+            RCollection coll(made);
+            if (coll.open(QEL::ReadWrite) == QEL::NoErr) {
+                RStation st(&coll, 10);
+                for (int i = 0; i < 3; ++i)
+                    fixture::appendStation(coll, st, QStringLiteral("C%1").arg(i + 1), {{10, 20}}, 2);
+            }
+        }
+        return made;
+    }();
+    return path;
+}
+
+void copyTree(const QString& from, const QString& to)
+{
+    if (QFileInfo(from).isDir()) {
+        QDir().mkpath(to);
+        for (const QString& name : QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            copyTree(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name);
+        return;
+    }
+    QFile::copy(from, to);
+}
+
+// One main window for the whole run, started once in a home of its own; an input's run leaves
+// nothing in it but the session log, since the collection it opens is closed after the run.
+FuzzWindow* window()
+{
+    static FuzzWindow* made = [] {
+        static QTemporaryDir home;
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("QELHOME", QFile::encodeName(installDir()));
+        auto* w = new FuzzWindow;
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        return w->init() ? w : nullptr;
+    }();
+    return made;
+}
+
+// Whether a run of the kept text may have changed the collection, its view or the window: the
+// commands that act on them, or variables that may make them.
+bool mayChange(const QByteArray& kept)
+{
+    if (kept.startsWith("\xff\xfe") || kept.startsWith("\xfe\xff"))
+        return true;
+    for (const char* word : {"%", "create_annotation", "set_axis", "delete_stations", "load_view", "load_cfg", "quit"})
+        if (kept.contains(word))
+            return true;
+    return false;
+}
+
+// The collection stays open for the inputs after a run that changed nothing (most of them); after
+// any other it is closed, and the next input opens a fresh copy.
+class OpenCollection
+{
+public:
+    bool open(FuzzWindow& w)
+    {
+        RCollectionManager* manager = w.collectionManager();
+        if (manager->collection() && manager->currentView() && !manager->currentView()->modified
+            && manager->collection()->stationCount() == 3)
+            return true;
+        close(w);
+        empty(folder.path());
+        const QString pristine = pristineCollection();
+        const QString path = folder.filePath(QStringLiteral("three.qel"));
+        copyTree(pristine, path);
+        copyTree(QFileInfo(pristine).path() + QStringLiteral("/three.Data"), folder.filePath(QStringLiteral("three.Data")));
+        return manager->openCollection(path, QStringLiteral("$TwoScatterWin$"), QEL::ReadWrite);
+    }
+    void close(FuzzWindow& w) { w.collectionManager()->closeCollection(true, false); }
+
+private:
+    static void empty(const QString& dir)
+    {
+        for (const QString& name : QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            const QString entry = dir + QLatin1Char('/') + name;
+            if (QFileInfo(entry).isDir())
+                QDir(entry).removeRecursively();
+            else
+                QFile::remove(entry);
+        }
+    }
+
+    QTemporaryDir folder;
+};
+
 } // namespace
 
 QUELARA_FUZZ_TARGET(command_file)
 {
-    using V = QELVariable;
+    FuzzWindow* w = window();
+    if (!w)
+        return;
+    static OpenCollection collection;
     fuzz::Scratch scratch;
-    const QByteArray savedHome = qgetenv("HOME");
     const QString savedCwd = QDir::currentPath();
-    qputenv("HOME", QFile::encodeName(scratch.path(QStringLiteral("home"))));
-    qputenv("QELHOME", QFile::encodeName(installDir()));
-    QDir().mkpath(scratch.path(QStringLiteral("home")));
     QDir::setCurrent(scratch.path(QString()));
-
-    const QString collPath = scratch.path(QStringLiteral("three.qel"));
-    if (fixture::createFromSpecs(collPath, {{"Depth", "m", V::DOUBLE, 1}}, QELCF6) == QEL::NoErr) {
-        RCollection coll(collPath);
-        if (coll.open(QEL::ReadWrite) == QEL::NoErr) {
-            RStation st(&coll, 10);
-            for (int i = 0; i < 3; ++i)
-                fixture::appendStation(coll, st, QStringLiteral("C%1").arg(i + 1), {{10, 20}}, 2);
-        }
-    }
-    {
-        FuzzWindow window;
-        window.setAttribute(Qt::WA_DeleteOnClose, false);
-        if (window.init()) {
-            window.collectionManager()->openCollection(collPath, QStringLiteral("$TwoScatterWin$"), QEL::ReadWrite);
-            const QString cmd = scratch.write(QStringLiteral("run.cmd"), harmlessInput(input));
-            window.processCommandFile(cmd, nullptr, false);
-            window.collectionManager()->closeCollection(true, false);
-        }
+    if (collection.open(*w)) {
+        const QByteArray kept = harmlessInput(input);
+        const QString cmd = scratch.write(QStringLiteral("run.cmd"), kept);
+        const bool done = w->processCommandFile(cmd, nullptr, false);
+        RCollection* coll = w->collectionManager()->collection();
+        fuzz::note(QStringLiteral("run %1, %2 stations").arg(done).arg(coll ? coll->stationCount() : -1));
+        if (mayChange(kept))
+            collection.close(*w);
     }
     QDir::setCurrent(savedCwd);
-    qputenv("HOME", savedHome);
 }

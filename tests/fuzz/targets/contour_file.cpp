@@ -15,7 +15,7 @@ QUELARA_FUZZ_TARGET(contour_file)
     const QString path = scratch.write(QStringLiteral("in.cdt"), contours);
     if (!index.isEmpty())
         scratch.write(QStringLiteral("in.cdi"), index);
-    maptest::MapView view({}, -30, 30, -10, 10);
+    maptest::MapView view({}, -30, 30, -10, 10, RGeographicMap::DefaultProjection, &fuzz::canvas());
     QImage image(400, 300, QImage::Format_ARGB32);
     QPainter painter(&image);
     for (bool fill : {false, true})

@@ -7,7 +7,7 @@
 QUELARA_FUZZ_TARGET(gazetteer)
 {
     fuzz::Scratch scratch;
-    maptest::MapView view({});
+    maptest::MapView view({}, -20, 40, 10, 50, RGeographicMap::DefaultProjection, &fuzz::canvas());
     RGazetteer gazetteer(view.map, scratch.write(QStringLiteral("in.gzt"), input), stSquare, 6, 0.9, 12);
     view.capture();
 }

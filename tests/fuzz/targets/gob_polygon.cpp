@@ -14,7 +14,8 @@
 QUELARA_FUZZ_TARGET(gob_polygon)
 {
     using maptest::station;
-    maptest::MapView view({station("A", "1", 0, 30), station("B", "2", 10, 31)});
+    maptest::MapView view({station("A", "1", 0, 30), station("B", "2", 10, 31)}, -20, 40, 10, 50,
+                          RGeographicMap::DefaultProjection, &fuzz::canvas());
     fuzz::Scratch scratch;
     int version = 0;
     const std::unique_ptr<FILE, int (*)(FILE*)> file(

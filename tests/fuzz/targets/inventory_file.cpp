@@ -1,4 +1,6 @@
 // Inventory files of a small collection, read as opening the collection does and, when taken, used and written again.
+// The collection is made and opened once for the process: the input goes into its inventory file,
+// which an open collection has read already, and is read by an inventory of its own.
 #include "FuzzTarget.h"
 
 #include "collection/InventoryTestCollection.h"
@@ -9,7 +11,9 @@
 
 QUELARA_FUZZ_TARGET(inventory_file)
 {
-    inventorytest::InventoryCollection c(inventorytest::dfltStations());
+    // Never destroyed, as the application.
+    static auto* const made = new inventorytest::InventoryCollection(inventorytest::dfltStations());
+    inventorytest::InventoryCollection& c = *made;
     if (!c.opened)
         return;
     const QString path = c.inventoryPath();
@@ -44,5 +48,10 @@ QUELARA_FUZZ_TARGET(inventory_file)
         p->renameCruise(names.front(), QStringLiteral("FUZZ"));
     if (names.size() > 1)
         p->renameCruise(names.back(), QStringLiteral("FUZZ"));
-    inv.write(c.dir.path() + "/again.inventory");
+    const QString again = c.dir.path() + "/again.inventory";
+    inv.write(again);
+    QFile written(again);
+    if (fuzz::notesWanted() && written.open(QIODevice::ReadOnly))
+        fuzz::note(QString::fromLatin1(written.readAll().toHex()));
+    written.remove();
 }

@@ -1,6 +1,6 @@
 // Medatlas files.
 #include "FuzzTarget.h"
-#include "ReaderRun.h"
+#include "ReaderNote.h"
 
 #include "import/readers/RMedatlasFileReader.h"
 
@@ -8,5 +8,5 @@ QUELARA_FUZZ_TARGET(medatlas)
 {
     fuzz::Scratch scratch;
     RMedatlasFileReader reader(nullptr, scratch.write(QStringLiteral("in.med"), input), QString());
-    runReader(reader);
+    fuzz::note(runReader(reader));
 }

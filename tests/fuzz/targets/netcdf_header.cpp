@@ -1,5 +1,7 @@
 // Classic netCDF files: the header check, then, for a header it lets through, what the netCDF
 // readers ask of the library on opening: dimensions, variables and every attribute's values.
+// Only inputs that begin as a classic file reach the library: the others would open as HDF5
+// files (netCDF-4), whose parsing is the HDF5 library's and which keeps memory it never frees.
 #include "FuzzTarget.h"
 
 #include "import/netcdf/NcClassicHeader.h"
@@ -30,6 +32,8 @@ void readAttributes(int id, int var, int count)
 
 QUELARA_FUZZ_TARGET(netcdf_header)
 {
+    if (!input.startsWith("CDF"))
+        return;
     fuzz::Scratch scratch;
     const QString path = scratch.write(QStringLiteral("in.nc"), input);
     if (!ncClassicHeaderIsSound(path))

@@ -1,6 +1,6 @@
 // Station listings of the program's older versions.
 #include "FuzzTarget.h"
-#include "ReaderRun.h"
+#include "ReaderNote.h"
 
 #include "import/readers/RQ4xFileReader.h"
 
@@ -8,5 +8,5 @@ QUELARA_FUZZ_TARGET(older_listing)
 {
     fuzz::Scratch scratch;
     RQ4xFileReader reader(nullptr, scratch.write(QStringLiteral("in.o4x"), input), QString());
-    runReader(reader);
+    fuzz::note(runReader(reader));
 }

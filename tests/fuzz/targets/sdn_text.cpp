@@ -1,19 +1,28 @@
-// SeaDataNet ODV text files, with the installed SeaDataNet settings made for each file as an
-// import makes them.
+// SeaDataNet ODV text files, with the installed SeaDataNet settings. The settings are made once
+// for the process, as an import makes them; the companion-file contents a reader may gather are
+// emptied before every file.
 #include "FuzzTarget.h"
-#include "ReaderRun.h"
+#include "ReaderNote.h"
 #include "TestPaths.h"
 
+#include "import/readers/RSdnCsvContent.h"
 #include "import/readers/RSdnResources.h"
 #include "import/readers/RSdnTxtFileReader.h"
 
+#include <QTemporaryDir>
+
 QUELARA_FUZZ_TARGET(sdn_text)
 {
-    fuzz::Scratch scratch;
-    RSdnResources::createSdnResources(installDir() + QStringLiteral("include/"), scratch.path(QStringLiteral("user/")));
+    // Deleted at exit, so that the leak check at the end sees nothing of them.
+    static const struct Installed
     {
-        RSdnTxtFileReader reader(nullptr, scratch.write(QStringLiteral("in.txt"), input), QString(), 0.1, 1.0);
-        runReader(reader);
-    }
-    RSdnResources::deleteSdnResources();
+        Installed() { RSdnResources::createSdnResources(installDir() + QStringLiteral("include/"), user.filePath(QString())); }
+        ~Installed() { RSdnResources::deleteSdnResources(); }
+        QTemporaryDir user;
+    } installed;
+    delete RSdnResources::csvContent;
+    RSdnResources::csvContent = new RSdnCsvContent;
+    fuzz::Scratch scratch;
+    RSdnTxtFileReader reader(nullptr, scratch.write(QStringLiteral("in.txt"), input), QString(), 0.1, 1.0);
+    fuzz::note(runReader(reader));
 }

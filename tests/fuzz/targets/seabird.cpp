@@ -1,6 +1,6 @@
 // Sea-Bird ".cnv" files, without and with bin averaging and cast splitting.
 #include "FuzzTarget.h"
-#include "ReaderRun.h"
+#include "ReaderNote.h"
 
 #include "import/readers/RSeabirdFileReader.h"
 
@@ -23,5 +23,5 @@ QUELARA_FUZZ_TARGET(seabird)
     // The last byte chooses the options, so that every input tries one of them.
     const int options = input.isEmpty() ? 0 : static_cast<unsigned char>(input.back()) % 4;
     FolderlessReader reader(path, options & 1 ? 1.0 : 0.0, options & 2);
-    runReader(reader);
+    fuzz::note(runReader(reader));
 }

@@ -1,6 +1,6 @@
 // Spreadsheet exchange files, as the importer reads a single file in batch mode.
 #include "FuzzTarget.h"
-#include "ReaderRun.h"
+#include "ReaderNote.h"
 
 #include "import/RSpreadSheetFileReader.h"
 
@@ -8,5 +8,5 @@ QUELARA_FUZZ_TARGET(spreadsheet)
 {
     fuzz::Scratch scratch;
     RSpreadSheetFileReader reader(nullptr, scratch.write(QStringLiteral("in.txt"), input), QString());
-    runReader(reader);
+    fuzz::note(runReader(reader));
 }

@@ -1,20 +1,19 @@
 #pragma once
 
 #include "FuzzTarget.h"
-#include "ReaderRun.h"
+#include "ReaderNote.h"
 #include "TestPaths.h"
 
 #include "import/readers/RWhpFileReader.h"
 
-// The importer's WHP settings from the installed file, for the length of one import.
-struct WhpResources
+// The importer's WHP settings from the installed file, loaded once for the process: the readers
+// only look them up. Loaded again after a target that installed other tables.
+inline void installWhpResources()
 {
-    WhpResources()
-    {
-        RWhpFileReader::createWhpResources(installDir() + QStringLiteral("include/import/whp_import_settings.xml"));
-    }
-    ~WhpResources() { RWhpFileReader::deleteWhpResources(); }
-};
+    const QString installed = installDir() + QStringLiteral("include/import/whp_import_settings.xml");
+    if (RWhpFileReader::whpSettingsFilePath() != installed)
+        RWhpFileReader::createWhpResources(installed);
+}
 
 // A reader that writes no comments or cruise reports anywhere.
 template <typename Reader> class FolderlessReader : public Reader

@@ -5,8 +5,8 @@
 
 QUELARA_FUZZ_TARGET(whp_bottle)
 {
-    WhpResources resources;
+    installWhpResources();
     fuzz::Scratch scratch;
     FolderlessReader<RWhpBottleFileReader> reader(scratch.write(QStringLiteral("in_hy1.csv"), input));
-    runReader(reader);
+    fuzz::note(runReader(reader));
 }

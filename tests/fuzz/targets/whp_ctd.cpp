@@ -5,8 +5,8 @@
 
 QUELARA_FUZZ_TARGET(whp_ctd)
 {
-    WhpResources resources;
+    installWhpResources();
     fuzz::Scratch scratch;
     FolderlessReader<RWhpCtdFileReader> reader(scratch.write(QStringLiteral("in_ct1.csv"), input));
-    runReader(reader);
+    fuzz::note(runReader(reader));
 }

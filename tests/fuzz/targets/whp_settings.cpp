@@ -28,5 +28,5 @@ QUELARA_FUZZ_TARGET(whp_settings)
     fuzz::Scratch scratch;
     InputWhpResources resources(scratch.write(QStringLiteral("whp_import_settings.xml"), input));
     FolderlessReader<RWhpBottleFileReader> reader(scratch.write(QStringLiteral("in_hy1.csv"), bottleFile));
-    runReader(reader);
+    fuzz::note(runReader(reader));
 }
