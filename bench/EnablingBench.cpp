@@ -130,10 +130,15 @@ struct Bench
     int openCount = 0;
 };
 
+// Made by the first benchmark; removed by main once the benchmarks ran, while the application is whole
+// (a window deleted among the exit handlers reaches fonts already gone).
+std::unique_ptr<Bench> made;
+
 Bench& bench()
 {
-    static Bench b;
-    return b;
+    if (!made)
+        made = std::make_unique<Bench>();
+    return *made;
 }
 
 void runAgain(benchmark::State& state)
@@ -179,3 +184,14 @@ void dispatchFrame(benchmark::State& state)
 BENCHMARK(runAgain)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(afterStatusChange)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(dispatchFrame)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    made.reset();
+    benchmark::Shutdown();
+    return 0;
+}
