@@ -2,6 +2,7 @@
 
 #include "util/RSaveFile.h"
 
+#include <QBuffer>
 #include <QImageWriter>
 
 #include <gif_lib.h>
@@ -252,9 +253,14 @@ bool writeImage(const QImage& image, const QString& path, const QString& format,
     }
     bool written;
     QString writerError;
+    // Encoded in memory first: libpng leaves the image it was converting behind when a write to
+    // the file is refused, and the file's writes then say why themselves.
+    QByteArray encoded;
     {
-        // Ended before the commit: a writer may finish its file when it goes.
-        QImageWriter writer(&file, format.toLatin1());
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        // Ended before the bytes are written: a writer may finish its output when it goes.
+        QImageWriter writer(&buffer, format.toLatin1());
         writer.setText(QStringLiteral("Description"), description);
         if (format == QLatin1String("png")) {
             writer.setCompression(100);
@@ -270,6 +276,10 @@ bool writeImage(const QImage& image, const QString& path, const QString& format,
     if (!written) {
         file.cancelWriting();
         return failed(writerError);
+    }
+    if (file.write(encoded) != encoded.size()) {
+        file.cancelWriting();
+        return failed(QString());
     }
     return file.commit() || failed(QString());
 }
