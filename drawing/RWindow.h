@@ -360,7 +360,7 @@ public:
                             double* values, const QMap<double, RContourSpec>& specs, QPolygonF* clipPolygon,
                             RField* field, float qualityLimit);
     void drawContourFilled(QPainter* painter, RPostscript* ps, RContour* contour);
-    // Rings in map coordinates filled with the spec's colour as one path (odd-even).
+    // Rings in map coordinates filled with the level's colour as one path (odd-even).
     void drawRingsFilled(QPainter* painter, RPostscript* ps, const RContourSpec& spec,
                          const QVector<QPolygonF>& rings);
     void drawContourStroked(QPainter* painter, RPostscript* ps, RContour* contour);
