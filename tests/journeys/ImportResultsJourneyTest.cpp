@@ -174,13 +174,6 @@ void choosePair(QDialog& form, const QString& source, const QString& target)
 class ImportResults : public Journey
 {
 protected:
-    QString writeIn(const QString& name, const QByteArray& bytes)
-    {
-        QDir().mkpath(dir + "in");
-        const QString path = dir + "in/" + name;
-        EXPECT_TRUE(journey::writeAll(path, bytes)) << path.toStdString();
-        return path;
-    }
     // The next open dialog is answered with these files of one folder, typed as a user types them.
     void answerFilesDialog(const QStringList& paths)
     {
@@ -259,7 +252,7 @@ TEST_F(ImportResults, ASeaBirdCastFindsTheFourVariablesOfAWhpCtdCollection)
     ASSERT_TRUE(startProgram()) << boxesText().toStdString();
     ASSERT_TRUE(newCollection(dir + "ctd.qel", "WOCE WHP CTD")) << boxesText().toStdString();
     const QByteArray file = cnvCast(40, 44.5, -63.5);
-    answerFileDialog(writeIn("cast.cnv", file));
+    answerFileDialog(inputFile("cast.cnv", file));
     acceptMetaAssociation();
     QString counts;
     QStringList targets;
@@ -306,7 +299,7 @@ TEST_F(ImportResults, ConvertOffersPressureToDepthForACollectionOfDepths)
     ASSERT_TRUE(startProgram()) << boxesText().toStdString();
     ASSERT_TRUE(newCollection(dir + "wod.qel", "World Ocean Database")) << boxesText().toStdString();
     const QByteArray file = cnvCast(1000, 44.5, -63.5);
-    answerFileDialog(writeIn("deep.cnv", file));
+    answerFileDialog(inputFile("deep.cnv", file));
     acceptMetaAssociation();
     QString prompt, offered;
     w->dialogScripts["DlgImportOptions"] << [&](QDialog& form) {
@@ -396,7 +389,7 @@ TEST_F(ImportResults, StationsTheViewsFilterHidesAreCountedWithTheReason)
     // Where the first station lies: on the map.
     RStation first(w->currentCollection(), 100);
     ASSERT_EQ(first.readMetaData(0), QEL::NoErr);
-    answerFileDialog(writeIn("new.cnv", cnvCast(50, first.metaLatitude(), first.metaLongitude())));
+    answerFileDialog(inputFile("new.cnv", cnvCast(50, first.metaLatitude(), first.metaLongitude())));
     acceptMetaAssociation();
     w->dialogScripts["DlgImportOptions"] << [&](QDialog& form) {
         choosePair(form, "Pressure, Digiquartz [db]", "Depth (original) [m]");
@@ -431,7 +424,7 @@ protected:
         ImportResults::SetUp();
         ASSERT_TRUE(startProgram()) << boxesText().toStdString();
         for (int i = 0; i < 30; ++i)
-            casts << writeIn(QStringLiteral("c%1.cnv").arg(i, 2, 10, QLatin1Char('0')),
+            casts << inputFile(QStringLiteral("c%1.cnv").arg(i, 2, 10, QLatin1Char('0')),
                              cnvCast(400, 40.0 + 0.1 * i, -60.0));
         answerFilesDialog(casts);
         // Several files into a new collection: its name is asked for.
@@ -530,12 +523,12 @@ TEST_F(ImportResults, TheSummaryOfAMultiFileImportNamesTheFilesThatGaveNoStation
     ASSERT_TRUE(startProgram()) << boxesText().toStdString();
     QStringList files;
     for (int i = 0; i < 4; ++i)
-        files << writeIn(QStringLiteral("digiquartz%1.cnv").arg(i), cnvCast(20, 40.0 + i, -60.0));
+        files << inputFile(QStringLiteral("digiquartz%1.cnv").arg(i), cnvCast(20, 40.0 + i, -60.0));
     for (int i = 0; i < 3; ++i)
-        files << writeIn(QStringLiteral("strain%1.cnv").arg(i),
+        files << inputFile(QStringLiteral("strain%1.cnv").arg(i),
                          cnvCast(20, 41.0 + i, -61.0, true, "prSM: Pressure, Strain Gauge [db]"));
     for (int i = 0; i < 2; ++i)
-        files << writeIn(QStringLiteral("lost%1.cnv").arg(i), cnvCast(20, 0, 0, false, "prdM: Pressure, FGP [db]"));
+        files << inputFile(QStringLiteral("lost%1.cnv").arg(i), cnvCast(20, 0, 0, false, "prdM: Pressure, FGP [db]"));
     answerFilesDialog(files);
     QString summary;
     bool withDetails = false;

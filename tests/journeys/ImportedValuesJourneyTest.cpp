@@ -50,18 +50,6 @@ QByteArray cnvFile(const QByteArray& header, const QByteArray& scans)
 class ImportedValues : public Journey
 {
 protected:
-    // The file written into a folder of the journey's own, where the new collection goes.
-    QString inputFile(const QString& name, const QByteArray& bytes)
-    {
-        QDir().mkpath(dir + "in");
-        const QString path = dir + "in/" + name;
-        EXPECT_TRUE(journey::writeAll(path, bytes));
-        return path;
-    }
-    QString copyOfSample(const QString& name)
-    {
-        return inputFile(QFileInfo(name).fileName(), journey::readAll(sharedDataDir() + "samples/" + name));
-    }
     // The box at the end of an import, closed with OK; its text.
     void acceptSummary(QString* text)
     {

@@ -484,7 +484,6 @@ protected:
         return texts;
     }
 
-    // The first start's copy of an installed sample collection.
     // A real sample copied into a folder of the journey's own, where an import writes beside it.
     QString copyOfSample(const QString& name)
     {
@@ -493,7 +492,16 @@ protected:
         EXPECT_TRUE(QFile::copy(sharedDataDir() + "samples/" + name, path)) << name.toStdString();
         return path;
     }
+    // A file written into that folder.
+    QString inputFile(const QString& name, const QByteArray& bytes)
+    {
+        QDir().mkpath(dir + "in");
+        const QString path = dir + "in/" + name;
+        EXPECT_TRUE(journey::writeAll(path, bytes)) << path.toStdString();
+        return path;
+    }
 
+    // The first start's copy of an installed sample collection.
     QString sampleCollection(const QString& name) const
     {
         return userDir() + QStringLiteral("data/%1/%1.qel").arg(name);

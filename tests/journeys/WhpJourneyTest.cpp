@@ -135,13 +135,6 @@ const QByteArray castsFile = "BOTTLE,20120101WHOI\n"
 class Whp : public Journey
 {
 protected:
-    QString input(const QString& name, const QByteArray& bytes)
-    {
-        QDir().mkpath(dir + "in");
-        const QString path = dir + "in/" + name;
-        EXPECT_TRUE(journey::writeAll(path, bytes));
-        return path;
-    }
     // The file imported into a new collection from the Import menu (named as asked, when it is); the
     // summary's text.
     QString importFromMenu(const QString& path, bool bottle, const QString& collection = QString())
@@ -193,7 +186,7 @@ protected:
 TEST_F(Whp, BottleCastsFlagsAndOrderComeInAsTheFileHasThemAndGoOutSo)
 {
     ASSERT_TRUE(startProgram()) << boxesText().toStdString();
-    importFromMenu(input("casts_hy1.csv", castsFile), true);
+    importFromMenu(inputFile("casts_hy1.csv", castsFile), true);
     RCollection* c = w->currentCollection();
     ASSERT_NE(c, nullptr);
     const std::vector<Stored> first = storedStations(c);
@@ -359,7 +352,7 @@ TEST_F(Whp, TheRealBottleSampleComesInValueByValueAndBackFromItsExport)
     const QString sample = sharedDataDir() + "samples/whp/btl_time_span.csv";
     ASSERT_TRUE(QFileInfo::exists(sample));
     ASSERT_TRUE(startProgram()) << boxesText().toStdString();
-    const QString path = input("btl_time_span.csv", journey::readAll(sample));
+    const QString path = inputFile("btl_time_span.csv", journey::readAll(sample));
     importFromMenu(path, true);
     RCollection* c = w->currentCollection();
     ASSERT_NE(c, nullptr);
