@@ -9,10 +9,20 @@
 
 #include <QFile>
 
+#include <cstdlib>
+
 QUELARA_FUZZ_TARGET(inventory_file)
 {
-    // Never destroyed, as the application.
-    static auto* const made = new inventorytest::InventoryCollection(inventorytest::dfltStations());
+    // Never destroyed, as the application; but closed before the program's teardown, since an open
+    // collection's thread goes on renewing its access record while Qt's codecs are taken down.
+    static inventorytest::InventoryCollection* made = nullptr;
+    if (!made) {
+        made = new inventorytest::InventoryCollection(inventorytest::dfltStations());
+        std::atexit([] {
+            if (made->opened)
+                made->handle->close();
+        });
+    }
     inventorytest::InventoryCollection& c = *made;
     if (!c.opened)
         return;
