@@ -314,9 +314,33 @@ enum Flag : unsigned {
     NoMenu = 8,
 };
 
+// When a command is enabled, where that is one of the common states of the program and its
+// collection (RMainWindowEnabling.cpp gives each its meaning). OwnRule: a rule of its own there
+// switches the command, or none does and the row says AlwaysEnabled.
+enum Needs : unsigned char {
+    OwnRule,
+    // Nothing busy and not in layout mode.
+    Idle,
+    // The program ready with a collection open.
+    OpenCollection,
+    // The same, the collection of the program's own formats.
+    OwnCollection,
+    // The program ready, the collection read-write and this run its only user.
+    SoleUser,
+    // Not in layout mode, nothing busy, and this run the collection's only writer.
+    Editing,
+    // A collection open with at least one station.
+    Stations,
+    // The program ready with valid stations on the map.
+    ValidStations,
+    // The same, and this run the collection's only writer.
+    ValidStationsSoleUser,
+    needsCount
+};
+
 // One command: its action's text without the ending, status tip and keys (the primary key first;
 // several commands share a key, and the enabling rules and the key-release handling keep them
-// apart).
+// apart), its marks and the state it needs.
 struct Row
 {
     CommandId id;
@@ -325,6 +349,7 @@ struct Row
     const char* statusTip;
     Keys keys = {};
     unsigned flags = Plain;
+    Needs needs = OwnRule;
 };
 
 // Every command whose action is made at start, grouped as its ids group.

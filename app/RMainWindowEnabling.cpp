@@ -16,6 +16,7 @@
 #include "collops/RStationFilter.h"
 #include "datawindows/RDataWindow.h"
 #include "gobjects/RGObject.h"
+#include "import/RImportDrivers.h"
 #include "manager/RCollectionManager.h"
 #include "maps/RMapWindow.h"
 #include "util/AppStatus.h"
@@ -242,30 +243,14 @@ void statusRules(const Terms& t, States& s)
     s.enable(Id::Cancel,
              S & (AppStatus::Zooming | layout | AppStatus::Working | AppStatus::Inspecting | AppStatus::PickingPoints));
     s.enable(Id::AcceptLayout, isLayout);
-    enableAll(s,
-              {Id::New, Id::Open, Id::OpenRemote, Id::MacroEditor, Id::PaletteEditor, Id::ListFileGenerator,
-               Id::GridFileGenerator, Id::ExecuteBatchFile, Id::SampleById},
-              !busy && !isLayout);
     const bool edit = !isLayout && sole && !busy;
-    enableAll(s, {Id::EditMetadata, Id::AddSample, Id::EditSampleData}, edit);
     s.enable(Id::DeleteSample, edit && t.workSampleCount > 1);
     enableAll(s, {Id::AssignSampleQualityFlag, Id::AssignStationQualityFlag, Id::BrowseStationHistory},
               edit && t.format == QELCF6);
     for (CommandId id : Commands::idsBetween(Id::LayoutFullScreenMap, Id::LayoutFromViewFile))
         s.enable(id, open && !busy);
-    s.enable(Id::Close, readyOpen);
-    enableAll(s, {Id::CopyCollection, Id::CreateSnapshot}, readyOpen && own);
     s.enable(Id::ManageGraphicsObjects, readyOpen && win && visible && t.windowObjectCount > 0);
-    enableAll(s,
-              {Id::AddAnnotation, Id::AddLine, Id::AddSymbol, Id::AddRectangle, Id::AddEllipse, Id::AddPolyline,
-               Id::AddPolygon, Id::AddGobFile},
-              readyOpen);
     enableAll(s, {Id::AddCdtFile, Id::AddShapefile}, readyOpen && win && t.windowGeographic);
-    enableAll(s,
-              {Id::CruiseInformation, Id::StationFilter, Id::CustomizeSampleFilter, Id::GoodCoverageCriteria,
-               Id::DerivedVariables, Id::IsosurfaceVariables, Id::WindowLayout, Id::SaveView, Id::SaveViewAs,
-               Id::LoadViews, Id::MetaVariableDisplayOrder, Id::DataVariableDisplayOrder},
-              readyOpen);
     for (CommandId id :
          {Id::CollectionProperties, Id::CollectionMetaVariables, Id::CollectionDataVariables, Id::ChangePassword}) {
         s.show(id, t.format == QELCF6);
@@ -275,10 +260,8 @@ void statusRules(const Terms& t, States& s)
     s.enable(Id::ConvertToQelcf6, isReady && sole);
     s.show(Id::NetCdfSetup, t.format == NETCDF && readyOpen);
     s.show(Id::ClearNetCdfCache, t.format == NETCDF && readyOpen && t.remote);
-    enableAll(s, {Id::AddLogFileComment, Id::BrowseInfoFile}, readyOpen);
     s.enable(Id::AddSymbolSet, w >= 0 && readyOpen && visible);
     s.enable(Id::SaveCanvasAs, readyOpen && visible);
-    enableAll(s, {Id::AvailabilityInformation, Id::CompareDataAvailability, Id::InheritViewFiles}, readyOpen && own);
     s.enable(Id::BrowseLogFile, readyOpen && t.logFileExists);
     enableAll(s, {Id::BrowseInventory, Id::CreateOverviewPlots}, readyOpen && t.stationCount > 0);
     s.enable(Id::BrowseSessionLogFile, t.sessionLogExists);
@@ -289,46 +272,34 @@ void statusRules(const Terms& t, States& s)
     s.enable(Id::FullRangeAllWindows, canRedraw && w == -1 && t.dataWindowCount > 0);
     enableAll(s, {Id::AcceptAllData, Id::RejectOutliers}, (w > 0 && visible) || (w == -1 && t.dataWindowCount > 0));
     windowTexts(t, canRedraw, visible, s);
-    enableAll(s, {Id::MoveCollection, Id::DeleteCollection}, isReady && sole);
     s.enable(Id::MetaVariableProperties, (t.format == QELCF5 || t.format == QELCF6) && isReady && sole);
     s.enable(Id::DataVariableProperties, isReady && ((own && sole) || (t.format == NETCDF && open)));
     enableAll(s, {Id::XVariable, Id::YVariable}, w > 0 && open && (isReady || isLayout));
 
     const bool importable = S == AppStatus::NoCollection || (isReady && sole);
-    const bool generalField = t.dataField == 0 || t.dataField == 1;
-    enableAll(s, {Id::ImportSpreadsheet, Id::ImportCollection, Id::ImportSeaDataNet, Id::ImportSeaBirdCnv}, importable);
-    enableAll(s,
-              {Id::ImportWhpBottle, Id::ImportWhpCtd, Id::ImportWorldOceanDatabase, Id::ImportGtspp,
-               Id::ImportArgoProfiles, Id::ImportMedAtlas, Id::ImportCora, Id::ImportGosud, Id::ImportGocd},
-              !open ? importable : isReady && sole && generalField && (t.dataType == 0 || t.dataType == 1));
-    s.enable(Id::ImportArgoTrajectories,
-             !open ? importable : isReady && sole && generalField && (t.dataType == 0 || t.dataType == 3));
+    const bool generalField = t.dataField == QELCollection::GeneralField || t.dataField == QELCollection::Ocean;
+    for (int command : RImporter::importMenuCommands()) {
+        const int type = RImporter::importDriver(RImporter::importActionForMenuCommand(command))->dataType;
+        const bool intoOpen = isReady && sole && generalField
+                              && (t.dataType == QELCollection::GeneralType || t.dataType == type);
+        s.enable(CommandId(command), type < 0 || !open ? importable : intoOpen);
+    }
 
     const bool exportable = t.validCount > 0 && isReady;
-    enableAll(s,
-              {Id::ExportStationMetadata, Id::ExportQel3Listing, Id::ExportQel4Listing, Id::ExportSpreadsheet,
-               Id::ExportCollection, Id::ExportNetCdf, Id::ExportWhpBottle, Id::ExportWhpCtd, Id::ExportWindowData,
-               Id::ExportWindowDataAsReference, Id::ExportIsosurfaceData, Id::FindDuplicateStations, Id::RangeCheck,
-               Id::SpikeCheck},
-              exportable);
     s.enable(Id::ExportStationHistory, exportable && t.format == QELCF6);
     enableAll(
         s, {Id::ExportSdnAggregatedCollection, Id::ExportSdnHarmonizedCollection, Id::ExportSdnTransposedSpreadsheet},
         exportable && t.vocabularyCoded);
     enableAll(s, {Id::DefineSection, Id::LoadSection}, exportable && !t.remote);
-    enableAll(s, {Id::SortAndCondense, Id::DeleteStationSubset, Id::DeleteCurrentStation, Id::DeleteEmptyStations},
-              exportable && sole);
     enableAll(s, {Id::GlobalMap, Id::Zoom, Id::AutoZoomIn, Id::AutoZoomOut}, w >= 0 && isReady && visible);
     enableAll(s, {Id::SectionProperties, Id::RemoveSection, Id::SaveSectionAs}, exportable && t.sectionDefined);
     s.enable(Id::ExportSelectionPolygon, t.view && w == 0 && t.selectionPolygon);
     s.enable(Id::ExportStationDots, w == 0);
-    enableAll(s, {Id::ValidDomain, Id::FullDomain, Id::StationById, Id::StationByName}, hasStations);
     s.show(Id::StationByAccessionNumber, hasStations && t.format == QELCF6);
     enableAll(s, {Id::AnimateTime, Id::AnimateTimeOfYear}, w >= 0 && open && t.lastDayKnown);
     s.enable(Id::ExportSampleDots, dw && t.dwHasZ);
     s.enable(Id::AnimateIsosurface, dw && t.dwIsoSurface);
     s.enable(Id::ZZoom, (isReady || isLayout) && w > 0 && visible && dw && t.dwColorBarType > 0);
-    s.enable(Id::IdentifyKeyVariables, readyOpen);
     s.enable(Id::Gazetteer, w == 0 && isReady && t.gazetteerExists);
     s.enable(Id::AnimateVariableRange, dw && !t.dwIsoSurface);
     s.enable(Id::CurrentWindowProperties, (isReady || isLayout) && w >= 0);
@@ -338,6 +309,20 @@ void statusRules(const Terms& t, States& s)
     enableAll(s, {Id::WindowToForeground, Id::WindowUp, Id::WindowDown, Id::WindowToBackground}, w > 0);
     s.undoRedoMenus = t.view && isReady ? 1 : 0;
     s.enable(Id::UndoAll, isReady && t.view && t.viewModified);
+
+    // The commands whose row names the state they need.
+    bool meets[Commands::needsCount] = {};
+    meets[Commands::Idle] = !busy && !isLayout;
+    meets[Commands::OpenCollection] = readyOpen;
+    meets[Commands::OwnCollection] = readyOpen && own;
+    meets[Commands::SoleUser] = isReady && sole;
+    meets[Commands::Editing] = edit;
+    meets[Commands::Stations] = hasStations;
+    meets[Commands::ValidStations] = exportable;
+    meets[Commands::ValidStationsSoleUser] = exportable && sole;
+    for (const Commands::Row& row : Commands::rows())
+        if (row.needs != Commands::OwnRule)
+            s.enable(row.id, meets[row.needs]);
 
     windowDataRules(t, s);
 }

@@ -55,6 +55,10 @@ struct RImporter::ImportDriver
     ReaderFactory make;
     ReaderKind ncKind;
     ReaderFactory ncMake;
+    // The data type (QELCollection::DataType) of the format's stations: its menu command imports
+    // into an open collection only of the general or the ocean field and of the general type or
+    // this one; -1 into any open collection.
+    qint32 dataType = -1;
 
     bool takesFileType(RFileType::Type type) const { return type < 64 && (takes >> type & 1) != 0; }
 

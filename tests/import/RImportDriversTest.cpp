@@ -1,5 +1,6 @@
 #include "import/RImportDrivers.h"
 
+#include "collection/QELCollection.h"
 #include "util/RFileType.h"
 
 #include <QSet>
@@ -33,7 +34,8 @@ QList<RFileType::Type> fileTypesOf(const Driver& driver)
 } // namespace
 
 // Each format as one row: its command, the names a command file gives it, the template of its
-// variable order and the file kinds it takes. Nothing is claimed by two rows.
+// variable order, the file kinds it takes and the data type of the open collections it imports
+// into. Nothing is claimed by two rows.
 TEST(RImportDrivers, EveryFormatIsOneRow)
 {
     const struct
@@ -43,21 +45,23 @@ TEST(RImportDrivers, EveryFormatIsOneRow)
         const char* batchNames;
         int orderTemplate;
         QList<RFileType::Type> fileTypes;
+        int dataType = -1;
     } rows[] = {
-        {RImporter::ArgoProfileAction, 121, "ARGOPROFILES", -1, {}},
-        {RImporter::ArgoTrajectoryAction, 122, "ARGOTRAJECTORIES", -1, {}},
-        {RImporter::CoraAction, 126, "CORA", -1, {}},
-        {RImporter::GtsppAction, 123, "GTSPP", -1, {}},
-        {RImporter::GocdAction, 134, "GOCD", -1, {}},
-        {RImporter::GosudAction, 133, "GOSUD", -1, {}},
-        {RImporter::MedatlasAction, 124, "MEDATLAS MEDATLASPROFILES MEDATLASTIMESERIES MEDATLASSEDIMENTTRAP", -1, {}},
-        {RImporter::WodAction, 132, "WORLDOCEANDATABASE", -1, {}},
+        {RImporter::ArgoProfileAction, 121, "ARGOPROFILES", -1, {}, QELCollection::Profiles},
+        {RImporter::ArgoTrajectoryAction, 122, "ARGOTRAJECTORIES", -1, {}, QELCollection::TimeSeries},
+        {RImporter::CoraAction, 126, "CORA", -1, {}, QELCollection::Profiles},
+        {RImporter::GtsppAction, 123, "GTSPP", -1, {}, QELCollection::Profiles},
+        {RImporter::GocdAction, 134, "GOCD", -1, {}, QELCollection::Profiles},
+        {RImporter::GosudAction, 133, "GOSUD", -1, {}, QELCollection::Profiles},
+        {RImporter::MedatlasAction, 124, "MEDATLAS MEDATLASPROFILES MEDATLASTIMESERIES MEDATLASSEDIMENTTRAP", -1, {},
+         QELCollection::Profiles},
+        {RImporter::WodAction, 132, "WORLDOCEANDATABASE", -1, {}, QELCollection::Profiles},
         {RImporter::CollectionAction, 125, "", -1, {}},
         {RImporter::SeaDataNetAction, 127, "", -1, {}},
         {RImporter::SeabirdAction, 128, "", -1, {RFileType::CNV}},
         {RImporter::SpreadsheetAction, 129, "", -1, {RFileType::CSV, RFileType::TXT}},
-        {RImporter::WhpBottleAction, 130, "", 18, {RFileType::WHP_BOTTLE}},
-        {RImporter::WhpCtdAction, 131, "", 19, {RFileType::WHP_CTD}},
+        {RImporter::WhpBottleAction, 130, "", 18, {RFileType::WHP_BOTTLE}, QELCollection::Profiles},
+        {RImporter::WhpCtdAction, 131, "", 19, {RFileType::WHP_CTD}, QELCollection::Profiles},
         {RImporter::ListingAction, 0, "", -1, {RFileType::O4X}},
         {RImporter::NetCdfAction, 0, "", -1, {}},
     };
@@ -74,6 +78,7 @@ TEST(RImportDrivers, EveryFormatIsOneRow)
         EXPECT_EQ(batchNamesOf(driver).join(QLatin1Char(' ')), QLatin1String(row.batchNames));
         EXPECT_EQ(driver.orderTemplate, row.orderTemplate);
         EXPECT_EQ(fileTypesOf(driver), row.fileTypes);
+        EXPECT_EQ(driver.dataType, row.dataType);
 
         EXPECT_FALSE(ids.contains(driver.id));
         ids.insert(driver.id);
