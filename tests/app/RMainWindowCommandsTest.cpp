@@ -10,6 +10,7 @@
 #include "dialogs/views/DlgAxisRanges.h"
 #include "dialogs/views/DlgInterruptedMapProperties.h"
 #include "dialogs/views/DlgSetIsopycnals.h"
+#include "gobjects/RGazetteer.h"
 #include "maps/RGeographicMap.h"
 #include "util/RConfig.h"
 
@@ -833,6 +834,29 @@ TEST_F(CommandTableTest, DialogRowsAskTheirDialogs)
     w->setBatchMode(false);
     EXPECT_TRUE(w->asked.isEmpty()) << w->asked.join('\n').toStdString();
     EXPECT_TRUE(w->draws.isEmpty());
+}
+
+// A gazetteer whose file ends inside a four-byte character (a copy cut short) is read up to it:
+// the character's first three bytes once overran the decoder's state, whose release then freed
+// them as a pointer.
+TEST_F(CommandTableTest, AGazetteerCutInsideACharacterIsReadUpToIt)
+{
+    CommandWindow* w = startOver("gazetteer.qel", "$FullScreenMap$");
+    ASSERT_NE(w, nullptr);
+    RView* view = w->currentView();
+    ASSERT_TRUE(QDir().mkpath(w->userDirectory() + "gazetteers"));
+    QFile gazetteer(w->userDirectory() + "gazetteers/GazetteerGEBCO.gzt");
+    ASSERT_TRUE(gazetteer.open(QIODevice::WriteOnly));
+    gazetteer.write("Name;Type;Count\nFeature;\nx;y;1;10;5\nSea \xC3\xA9;y;1;12;6\nBank;y;1;11;\xF0\x9F\x98");
+    gazetteer.close();
+    w->canvasWidget()->currentWinId = 0;
+    w->dialogScripts["DlgSetGazetteer"] << [](QDialog& form) {
+        return ScriptedWindow::clickButton(form, "PushButton1");
+    };
+    w->processMenuID(415);
+    const auto* names = dynamic_cast<const RGazetteer*>(view->gazetteer);
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->size(), 2);
 }
 
 // What the rows hand to their dialogs: the window and the synchronisation, the neutral-density
