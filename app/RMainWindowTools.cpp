@@ -91,10 +91,12 @@ bool takeWriteLock(RMainWindow& w, WriteLock& lock)
 
 // After an accepted results dialog the windows load their data again.
 void outlierResults(RMainWindow& w, RCollection* collection, RView* view, const QString& title, const QString& path,
-                    int status, int count, bool editable, bool markModified)
+                    int status, const QString& failure, int count, bool editable, bool markModified)
 {
     if (status >= 2) {
-        w.errorMessageBox(QEL::Status(status), title, path);
+        if (status != QEL::UserAbort)
+            messageBox(&w, title, RMainWindowServices::errorMsgFromStatus(QEL::Status(status), path), failure,
+                       RMainWindowServices::Warning);
         return;
     }
     if (count == 0) {
@@ -199,13 +201,14 @@ void outlierScan(RMainWindow& w, int id)
                           collection->miscDir(), path, true, QString()))
         return;
     int count = 0;
+    QString failure;
     const int status = id == int(CommandId::RangeCheck)
-        ? collection->findOutliers(variable, mode, p1, p2, p3, p4, validStations(view), path, count)
-        : collection->findSpikes(variable, p3, p4, validStations(view), path, count);
+        ? collection->findOutliers(variable, mode, p1, p2, p3, p4, validStations(view), path, count, &failure)
+        : collection->findSpikes(variable, p3, p4, validStations(view), path, count, &failure);
     // Derived variables have no stored values to edit, and a shared collection may not be written.
     const bool editable
         = variable >= 0 && variable < collection->dataVarCount() && collection->currentAccessMode() == QEL::ReadWrite;
-    outlierResults(w, collection, view, title, path, status, count, editable, false);
+    outlierResults(w, collection, view, title, path, status, failure, count, editable, false);
 }
 
 void fieldOutliers(RMainWindow& w)
@@ -220,12 +223,14 @@ void fieldOutliers(RMainWindow& w)
                           collection->miscDir(), path, true, QString()))
         return;
     int count = 0;
-    const int status = window->findOutliers(validStations(view), path, count);
+    QString failure;
+    const int status = window->findOutliers(validStations(view), path, count, &failure);
     const int zId = window->axisVarID(RProjector::Z);
     // As for the range check, a collection open only for reading offers no editing.
     const bool editable
         = zId >= 0 && zId < collection->dataVarCount() && collection->currentAccessMode() == QEL::ReadWrite;
-    outlierResults(w, collection, view, RProgress::text(RProgress::Task(19)), path, status, count, editable, true);
+    outlierResults(w, collection, view, RProgress::text(RProgress::Task(19)), path, status, failure, count, editable,
+                   true);
 }
 
 void compareOrInherit(RMainWindow& w, int id)

@@ -254,12 +254,13 @@ public:
                                            QEL::ProcessActionApplyTo&, char&, bool>;
     // Lists the values of data variable varIndex outside (scanMode 0) or inside (1) [valueMin,
     // valueMax] at primary values in [primMin, primMax] in an outlier table; count: lines
-    // listed, the file deleted when 0. A QEL::Status.
+    // listed, the file deleted when 0. A QEL::Status; failure (when given) tells why the table
+    // could not be opened or written.
     int findOutliers(int varIndex, int scanMode, double valueMin, double valueMax, double primMin, double primMax,
-                     RValidStatSet* validStations, QString path, int& count);
+                     RValidStatSet* validStations, QString path, int& count, QString* failure = nullptr);
     // Lists the values where the profile turns far more sharply than in all profiles scanned.
     int findSpikes(int varIndex, double primMin, double primMax, RValidStatSet* validStations, QString path,
-                   int& count);
+                   int& count, QString* failure = nullptr);
     // Applies the answers of ask to the values of an outlier table, in the shared work station.
     // Lines that do not fit the collection and stations that cannot be written are reported in
     // messages (may be null); CollWriteErr when any station could not be written.

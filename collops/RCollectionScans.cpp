@@ -66,6 +66,13 @@ public:
     explicit OutlierTable(const QString& path) : file(path) { }
 
     bool open() { return !file.fileName().isEmpty() && file.open(QIODevice::WriteOnly); }
+    // The status, with why the table could not be opened or written through failure (when given).
+    QEL::Status refused(QEL::Status status, QString* failure) const
+    {
+        if (failure)
+            *failure = file.failureReason();
+        return status;
+    }
     void write(const QString& text) { file.write(text.toLocal8Bit()); }
     void writeHeader(const QString& firstLine, const QELVariable* var, const QELVariable* prim, double primMin,
                      double primMax, const QString& identifierHeader)
@@ -141,7 +148,7 @@ QString strippedLine(QByteArray line)
 } // namespace
 
 int RCollection::findOutliers(int varIndex, int scanMode, double valueMin, double valueMax, double primMin,
-                              double primMax, RValidStatSet* validStations, QString path, int& count)
+                              double primMax, RValidStatSet* validStations, QString path, int& count, QString* failure)
 {
     count = 0;
     const QELVariable* var = dataVar(varIndex);
@@ -150,7 +157,7 @@ int RCollection::findOutliers(int varIndex, int scanMode, double valueMin, doubl
         return QEL::CollOpenErr;
     OutlierTable table(path);
     if (!table.open())
-        return QEL::FileOpenErr;
+        return table.refused(QEL::FileOpenErr, failure);
 
     RStation station(this, dfltStationCapacity);
     const int n = validStations ? validStations->size() : 0;
@@ -185,11 +192,13 @@ int RCollection::findOutliers(int varIndex, int scanMode, double valueMin, doubl
         }
     }
     const QEL::Status written = table.finish(count);
-    return written != QEL::NoErr ? written : aborted ? QEL::UserAbort : QEL::NoErr;
+    if (written != QEL::NoErr)
+        return table.refused(written, failure);
+    return aborted ? QEL::UserAbort : QEL::NoErr;
 }
 
 int RCollection::findSpikes(int varIndex, double primMin, double primMax, RValidStatSet* validStations, QString path,
-                            int& count)
+                            int& count, QString* failure)
 {
     count = 0;
     const QELVariable* var = dataVar(varIndex);
@@ -217,7 +226,7 @@ int RCollection::findSpikes(int varIndex, double primMin, double primMax, RValid
 
     OutlierTable table(path);
     if (!table.open())
-        return QEL::FileOpenErr;
+        return table.refused(QEL::FileOpenErr, failure);
     ScanProgress progress(progressReporter, n);
     table.writeHeader(QString::asprintf("Outlier-Scan (spikes):\tvarID=%d\t", varIndex + 1) + var->fullLabel(true), var,
                       prim, primMin, primMax, station.identifierHeaderString(true, true));
@@ -275,7 +284,9 @@ int RCollection::findSpikes(int varIndex, double primMin, double primMax, RValid
         }
     }
     const QEL::Status written = table.finish(count);
-    return written != QEL::NoErr ? written : aborted ? QEL::UserAbort : QEL::NoErr;
+    if (written != QEL::NoErr)
+        return table.refused(written, failure);
+    return aborted ? QEL::UserAbort : QEL::NoErr;
 }
 
 bool RCollection::setOutlierQualityFilter(QELSampleFilter* filter)

@@ -316,9 +316,9 @@ public:
     // Deletes the auxiliary windows, if any.
     void discardIsopycnicGridding();
     // Flags the samples that deviate from a smooth estimate and lists them in a report at path.
-    // NoErr, UserAbort or FileOpenErr; count receives the samples listed (the flagged ones when
-    // no report could be written).
-    QEL::Status findOutliers(RValidStatSet* stations, const QString& path, int& count);
+    // NoErr, UserAbort, FileOpenErr or FileWriteErr, with why through failure (when given); count
+    // receives the samples listed (the flagged ones when no report could be written).
+    QEL::Status findOutliers(RValidStatSet* stations, const QString& path, int& count, QString* failure = nullptr);
     // ---- end of contour levels, isopycnic gridding, outlier scan ----
 
     // ---- Update cycle (RDataWindowUpdate.cpp) ----

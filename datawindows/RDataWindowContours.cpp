@@ -218,7 +218,7 @@ void RDataWindow::finishIsopycnicGridding()
     discardIsopycnicGridding();
 }
 
-QEL::Status RDataWindow::findOutliers(RValidStatSet* stations, const QString& path, int& count)
+QEL::Status RDataWindow::findOutliers(RValidStatSet* stations, const QString& path, int& count, QString* failure)
 {
     count = 0;
     int level = 0;
@@ -233,6 +233,8 @@ QEL::Status RDataWindow::findOutliers(RValidStatSet* stations, const QString& pa
         RSaveFile file(path);
         if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {
             status = QEL::FileOpenErr;
+            if (failure)
+                *failure = file.failureReason();
         } else {
             QELVariable* z = axisVar(RProjector::Z);
             const QString label = z ? z->fullLabel(true, false) : axisFullLabel(RProjector::Z);
@@ -265,10 +267,13 @@ QEL::Status RDataWindow::findOutliers(RValidStatSet* stations, const QString& pa
                 report += (station.identifierString(true, true) + '\n').toLocal8Bit();
                 ++lines;
             }
-            if (file.write(report) == report.size() && file.commit())
+            if (file.write(report) == report.size() && file.commit()) {
                 count = lines;
-            else
-                status = QEL::FileOpenErr;
+            } else {
+                status = QEL::FileWriteErr;
+                if (failure)
+                    *failure = file.failureReason();
+            }
         }
     }
 

@@ -12,6 +12,7 @@
 
 #include "FileSizeLimit.h"
 
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -36,6 +37,8 @@ struct ExportCase
     const char* caption;
     const char* text; // the box's text; %1 the target path as the box shortens it
     const char* informative; // the start of its informative text
+    const char* combo = nullptr; // a combo box of the form set to comboIndex before OK
+    int comboIndex = 0;
 };
 
 const char* const tooLarge = "The file grew larger than the system allows.";
@@ -62,6 +65,9 @@ const ExportCase cases[] = {
      "The view could not be saved to %1.", tooLarge},
     {"picture", {"File", "Save Canvas As"}, "full.png", 16 * 1024, 0, "DlgResolution", 1, "Save Canvas as Image",
      "A general error occurred with file:\n\n%1", tooLarge},
+    // Every value inside the range is listed.
+    {"range check", {"Tools", "Find Outliers", "Range Check"}, "full.lst", 1024, 0, "DlgOutlierScanPrms", 1,
+     "Identifying outliers", "Error when writing to file:\n\n%1", tooLarge, "comboBox1", 1},
 };
 
 const ExportCase* caseNamed(const QString& name)
@@ -158,7 +164,11 @@ TEST_F(FullDiskExports, ChildRun)
         w->standardScripts << [](QDialog& box) { journey::clickText(box, "Yes"); };
     for (int i = 0; i < c->itemChoices; ++i)
         w->dialogScripts["DlgSelectItems"] << journey::selectAll;
-    w->dialogScripts[c->form] << journey::clickOk;
+    w->dialogScripts[c->form] << [c](QDialog& form) {
+        if (c->combo)
+            form.findChild<QComboBox*>(QLatin1String(c->combo))->setCurrentIndex(c->comboIndex);
+        return journey::clickOk(form);
+    };
     w->boxes.clear();
     w->informativeTexts.clear();
     // From here on no file may grow beyond the limit; a write past it fails with EFBIG.
