@@ -9,7 +9,6 @@
 #include "util/FileOperations.h"
 #include "util/FilePaths.h"
 #include "util/RConfig.h"
-#include "util/RSaveFile.h"
 #include "util/System.h"
 #include "util/TextFiles.h"
 
@@ -266,7 +265,11 @@ bool RMainWindow::makeRunDir(const QString& runFolder)
             return false;
         runTmpDir = dir + QLatin1Char('/');
         // Without it the folder is never taken for a killed run's: it stays, as anything unproven does.
-        RSaveFile::writeFile(runTmpDir + QLatin1String(runOwnerFileName), runOwnerText());
+        // Written plainly into the new folder, not through a synced save file: a file cut by a crash
+        // reads as unproven, and after a restart its process table is another machine's anyway.
+        QFile owner(runTmpDir + QLatin1String(runOwnerFileName));
+        if (owner.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            owner.write(runOwnerText());
         return true;
     }
     return false;
