@@ -69,9 +69,20 @@ void RCanvas::createPixmapAndPainter(const QSize& size, double r)
     painterHolds = 0;
     const QSize pixels(std::max(1, qRound(size.width() * r)), std::max(1, qRound(size.height() * r)));
     display = QPixmap(pixels);
-    work = QPixmap(pixels);
     display.fill(backgroundColor);
-    work.fill(backgroundColor);
+    work = QPixmap();
+    workFill = backgroundColor;
+    workMade = false;
+}
+
+QPixmap& RCanvas::workPicture()
+{
+    if (!workMade) {
+        work = QPixmap(display.size());
+        work.fill(workFill);
+        workMade = true;
+    }
+    return work;
 }
 
 void RCanvas::resizeEvent(QResizeEvent* event)

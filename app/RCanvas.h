@@ -51,9 +51,9 @@ public:
 
     QWidget* widget() override { return this; }
     QPixmap* displayPixmap() override { return &display; }
-    QPixmap* workPixmap() override { return &work; }
+    QPixmap* workPixmap() override { return &workPicture(); }
     // The work picture.
-    QPixmap* capturePixmap() override { return &work; }
+    QPixmap* capturePixmap() override { return &workPicture(); }
     // The window and graphics objects under the pointer; nothing without a main window.
     void locateMouse() override;
     // Kept until the canvas repaints.
@@ -176,8 +176,14 @@ private:
     // The window the move tool moves: the tool reports the page window.
     int movingWinId = -1;
 
+    // The work picture is made at its first use, at the display picture's size and filled with the
+    // background colour the display picture was filled with: most starts never draw off screen.
+    QPixmap& workPicture();
+
     QPixmap display;
     QPixmap work;
+    QColor workFill;
+    bool workMade = false;
     std::unique_ptr<QPainter> displayPainter;
     int painterHolds = 0;
 };

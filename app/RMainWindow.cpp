@@ -210,8 +210,8 @@ void RMainWindow::createViewControls(int canvasWidth, int canvasHeight)
     scroll = new QScrollArea;
     scroll->setBackgroundRole(QPalette::Base);
     scroll->setFocusPolicy(Qt::NoFocus);
+    // Made filled with its background colour.
     canvasPtr = new RCanvas(this, scroll, canvasWidth, canvasHeight, Qt::white);
-    canvasPtr->erase();
     // Every resize of the picture resizes the views' windows.
     connect(canvasPtr, &RCanvas::changedCanvasSize, manager.get(), &RCollectionManager::onCanvasSizeChanged);
     // The scroll area's resizes decide whether the canvas can be moved by the mouse.

@@ -9,7 +9,6 @@
 #include "util/FileOperations.h"
 #include "util/FilePaths.h"
 #include "util/RConfig.h"
-#include "util/RSaveFile.h"
 #include "util/System.h"
 #include "util/TextFiles.h"
 
@@ -266,7 +265,11 @@ bool RMainWindow::makeRunDir(const QString& runFolder)
             return false;
         runTmpDir = dir + QLatin1Char('/');
         // Without it the folder is never taken for a killed run's: it stays, as anything unproven does.
-        RSaveFile::writeFile(runTmpDir + QLatin1String(runOwnerFileName), runOwnerText());
+        // Written plainly into the new folder, not through a synced save file: a file cut by a crash
+        // reads as unproven, and after a restart its process table is another machine's anyway.
+        QFile owner(runTmpDir + QLatin1String(runOwnerFileName));
+        if (owner.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            owner.write(runOwnerText());
         return true;
     }
     return false;
@@ -337,6 +340,26 @@ bool RMainWindow::replaceFile(const QString& sourcePath, const QString& path)
     return true;
 }
 
+namespace {
+
+// The readable ones of the files into the folder; the number copied.
+int copyFiles(const QFileInfoList& files, const QString& targetDir)
+{
+    int copied = 0;
+    const QString target = withFinalSlash(targetDir);
+    for (const QFileInfo& file : files)
+        if (file.isReadable() && RMainWindow::replaceFile(file.absoluteFilePath(), target + file.fileName()))
+            ++copied;
+    return copied;
+}
+
+QFileInfoList matchingFiles(const QString& dir, const QString& nameFilter)
+{
+    return QDir(dir).entryInfoList(QStringList(nameFilter), QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
 int RMainWindow::copyDir(const QString& sourceDir, const QString& targetDir, const QString& nameFilter,
                          bool overwrite)
 {
@@ -344,12 +367,7 @@ int RMainWindow::copyDir(const QString& sourceDir, const QString& targetDir, con
     if (!overwrite && target.exists()
         && !target.entryList(QStringList(nameFilter), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
         return 0;
-    int copied = 0;
-    const QFileInfoList files = QDir(sourceDir).entryInfoList(QStringList(nameFilter), QDir::Files | QDir::Hidden);
-    for (const QFileInfo& file : files)
-        if (file.isReadable() && replaceFile(file.absoluteFilePath(), withFinalSlash(targetDir) + file.fileName()))
-            ++copied;
-    return copied;
+    return copyFiles(matchingFiles(sourceDir, nameFilter), targetDir);
 }
 
 int RMainWindow::copyInstallFiles()
@@ -404,8 +422,9 @@ int RMainWindow::copyInstallFiles()
             : name == QLatin1String("macros")                    ? QStringLiteral("*.mac")
                                                                  : QStringLiteral("*.gzt");
         const QString source = installIncludeDir + name + QLatin1Char('/');
-        const QStringList wanted = QDir(source).entryList(QStringList(filter), QDir::Files | QDir::Hidden);
-        const int n = copyDir(source, userDir + name + QLatin1Char('/'), filter, true);
+        // Listed once: the files found are the ones wanted.
+        const QFileInfoList wanted = matchingFiles(source, filter);
+        const int n = copyFiles(wanted, userDir + name + QLatin1Char('/'));
         copied += n;
         if (n < wanted.size())
             allCopied = false;

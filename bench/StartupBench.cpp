@@ -143,6 +143,10 @@ void BM_MainWindowToStartPicture(benchmark::State& state)
     }
     const QImage logo(QStringLiteral(QUELARA_INSTALL_DIR "/bin/qel_logo.png"));
     benchpeer::alternateTimed(state, "bare_window", mainWindowStart, [&] { return bareWindowStart(h, logo); });
+    // Both sides draw a picture of the first start's canvas size, which the start's sizing rules
+    // decide: a change there moves both times.
+    state.counters["canvas_width"] = h.canvasSize.width();
+    state.counters["canvas_height"] = h.canvasSize.height();
 }
 
 } // namespace

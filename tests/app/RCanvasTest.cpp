@@ -35,6 +35,32 @@ TEST(RCanvas, ErasesPaintsAndScrollsToAWindow)
     EXPECT_GT(area.verticalScrollBar()->value(), 0);
 }
 
+// The work picture is made when first asked for, as it was at the last resize: its size, the
+// background colour of then, and what was drawn into it until the next resize.
+TEST(RCanvas, TheWorkPictureIsTheLastResizesPicture)
+{
+    RCanvas canvas(nullptr, 40, 30);
+    const struct
+    {
+        QSize size;
+        QColor filledWith;
+    } cases[] = {{QSize(40, 30), Qt::white}, {QSize(50, 20), Qt::yellow}, {QSize(8, 9), Qt::blue}};
+    for (const auto& c : cases) {
+        if (canvas.displayPixmap()->size() != c.size) {
+            canvas.backgroundColor = c.filledWith;
+            canvas.resizeCanvas(c.size.width(), c.size.height());
+        }
+        // A colour set after the resize fills nothing until the next one.
+        canvas.backgroundColor = Qt::green;
+        QPixmap* work = canvas.workPixmap();
+        EXPECT_EQ(work->size(), c.size);
+        EXPECT_EQ(work->toImage().pixelColor(c.size.width() - 1, c.size.height() - 1), c.filledWith);
+        QPainter(work).fillRect(QRect(0, 0, 2, 2), Qt::red);
+        EXPECT_EQ(canvas.capturePixmap(), work);
+        EXPECT_EQ(canvas.capturePixmap()->toImage().pixelColor(1, 1), QColor(Qt::red));
+    }
+}
+
 TEST(RCanvas, ShowsItsPictureOnlyWhilePaintingIsEnabled)
 {
     RCanvas canvas(nullptr, 40, 30);

@@ -2,6 +2,7 @@
 // folder emptied before every input and over the lean installation.
 #include "FuzzTarget.h"
 
+#include "app/RApplicationStyle.h"
 #include "app/RMainWindow.h"
 #include "drawing/RPostscript.h"
 #include "drawing/RTextRenderer.h"
@@ -37,6 +38,9 @@ void keepFontsAsStarted()
 
 QUELARA_FUZZ_TARGET(program_settings)
 {
+    // The program's own style, as its application object installs it.
+    static const bool styled = (RApplicationStyle::install(), true);
+    (void)styled;
     keepFontsAsStarted();
     const fuzz::Home home(fuzz::leanInstallation());
     // The folders stay in the scratch home: the entries that name other places are dropped.
