@@ -1626,6 +1626,28 @@ QEL::Status PStation::setNumericArray(int varID, int byteSize, int count, const 
     return QEL::NoErr;
 }
 
+void PStation::keepCurrentIfValid(int varID, const QELVariable* own, QELVariable::ValueType type, int byteSize,
+                                  int count, int stored, const char* flags, char defaultFlag, const char* presentFlags)
+{
+    const QELVariable::SampleNumbers* facts
+        = own && presentFlags && stored == count && varID < 64 ? &own->sampleNumbers() : nullptr;
+    if (!facts || facts->id != varID || facts->presentFlags != presentFlags || facts->type != type
+        || facts->byteSize != byteSize)
+        return;
+    bool kept = true;
+    if (flags) {
+        for (int i = 0; i < count; ++i)
+            kept &= presentFlags[static_cast<unsigned char>(flags[i])] == flags[i];
+    } else {
+        kept = defaultFlag != QEL::missINT8 && presentFlags[static_cast<unsigned char>(defaultFlag)] == defaultFlag;
+    }
+    if (kept) {
+        currentVars = currentVarsNow() | uint64_t(1) << varID;
+        currentSamples = count;
+        currentFacts = QELVariable::factsChanges();
+    }
+}
+
 // Flattened: an import or append runs this for every variable of every station, and the regions' requests, the
 // count's store and the clearing of the doubles must stay inline here; what else it needs is out of line.
 [[gnu::flatten]] QEL::Status PStation::setRawValues(int varID, QELVariable::ValueType type, int byteSize,
@@ -1675,24 +1697,7 @@ QEL::Status PStation::setNumericArray(int varID, int byteSize, int count, const 
             // Kept as current when the write's validation would change no flag: every value there, and each flag
             // one that a present value keeps. The write counts and validates by the collection's variable of this
             // id, so the flags are those of its scheme, and its type and size those set.
-            const QELVariable::SampleNumbers* facts
-                = own && presentFlags && stored == count && varID < 64 ? &own->sampleNumbers() : nullptr;
-            if (facts && facts->id == varID && facts->presentFlags == presentFlags && facts->type == type
-                && facts->byteSize == byteSize) {
-                bool kept = true;
-                if (flags) {
-                    for (int i = 0; i < count; ++i)
-                        kept &= presentFlags[static_cast<unsigned char>(flags[i])] == flags[i];
-                } else {
-                    kept = defaultFlag != QEL::missINT8
-                        && presentFlags[static_cast<unsigned char>(defaultFlag)] == defaultFlag;
-                }
-                if (kept) {
-                    currentVars = currentVarsNow() | uint64_t(1) << varID;
-                    currentSamples = count;
-                    currentFacts = QELVariable::factsChanges();
-                }
-            }
+            keepCurrentIfValid(varID, own, type, byteSize, count, stored, flags, defaultFlag, presentFlags);
             return QEL::NoErr;
         }
     }
@@ -1742,17 +1747,26 @@ const char* PStation::packedValues(const QELVariable* var) const
 }
 
 QEL::Status PStation::setRawValuesFrom(int varID, QELVariable::ValueType type, int byteSize, int count,
-                                       const char* values, const char* flags, char defaultFlag)
+                                       const char* values, const char* flags, char defaultFlag,
+                                       const char* presentFlags)
 {
     dropCurrent(varID);
     if (count <= 0 || !values || byteSize != DataValues::valueByteSize(type, 0)
         || !DataValues::survivesDoubles(values, type, count))
         return QEL::BadParameter;
-    return setNumericArray(varID, byteSize, count, flags, defaultFlag, [&](char* raw, int& present) {
-        std::memcpy(raw, values, static_cast<size_t>(nSamples) * static_cast<size_t>(byteSize));
-        present = DataValues::nonMissCount(raw, type, byteSize, nSamples);
-        return true;
-    });
+    int stored = 0;
+    const QEL::Status status
+        = setNumericArray(varID, byteSize, count, flags, defaultFlag, [&](char* raw, int& present) {
+              std::memcpy(raw, values, static_cast<size_t>(nSamples) * static_cast<size_t>(byteSize));
+              present = DataValues::nonMissCount(raw, type, byteSize, nSamples);
+              stored = present;
+              return true;
+          });
+    // Only with the flags given: without them an array that was there keeps flags this call did not set.
+    if (status == QEL::NoErr && flags && coll && varID >= 0)
+        keepCurrentIfValid(varID, coll->dataVar(varID), type, byteSize, count, stored, flags, defaultFlag,
+                           presentFlags);
+    return status;
 }
 
 QEL::Status PStation::setStringValues(int varID, QELVariable::ValueType type, int byteSize, bool isNumeric, bool isMeta,

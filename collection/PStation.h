@@ -151,8 +151,9 @@ public:
     // setRawValues from packed values of the same type (byte size valueByteSize) instead of doubles, copied as they
     // are: BadParameter, with nothing changed, for a type without numbers or a FLOAT value that is not a number
     // (the round trip through doubles would not give its bits back).
+    // presentFlags as for setRawValues.
     QEL::Status setRawValuesFrom(int varID, QELVariable::ValueType type, int byteSize, int count, const char* values,
-                                 const char* flags, char defaultFlag);
+                                 const char* flags, char defaultFlag, const char* presentFlags = nullptr);
     QEL::Status setRawData(int varID, const QELVariable* variable, int count, const char* flags, const double* values,
                            const QStringList& texts, bool hasErrors, const double* errors, bool hasInfos,
                            const QStringList& infos);
@@ -249,6 +250,9 @@ public:
         currentVars = 0;
         return qfDataMem;
     }
+    // Room for the samples' own flags (the flags' region -2), which no variable's values or flags share: what is
+    // current stays so. Null when there is no room.
+    char* requestSampleFlags(int count) { return qfDataMem.request(-2, count); }
     RMemArea& rawErrorArea() { return rawErrors; }
     RMemArea& infoRefArea() { return infoRefs; }
     RMemArea& doubleDataArea() { return doubleData; }
@@ -294,6 +298,11 @@ private:
     // flattened setRawValues would otherwise take in all of it.
     [[gnu::noinline]] QEL::Status setRawValuesStepwise(int varID, QELVariable::ValueType type, int byteSize, int count,
                                                        const double* values, const char* flags, char defaultFlag);
+    // Marks data variable varID, just set whole with count values of which stored are not missing, as current when
+    // the write's validation would change none of its flags (see currentVars); own is the collection's variable of
+    // that id.
+    void keepCurrentIfValid(int varID, const QELVariable* own, QELVariable::ValueType type, int byteSize, int count,
+                            int stored, const char* flags, char defaultFlag, const char* presentFlags);
     // The variables of currentVars that still hold.
     uint64_t currentVarsNow() const
     {

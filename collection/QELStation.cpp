@@ -359,7 +359,7 @@ void QELStation::setSampleQfValues(int count, const char* flags)
 {
     if (count <= 0)
         return;
-    char* to = d->qfDataArea().request(-2, count);
+    char* to = d->requestSampleFlags(count);
     if (!to)
         return;
     if (flags) {

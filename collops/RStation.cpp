@@ -286,7 +286,7 @@ void RStation::loadFrom(RStation* source, const RStationTransfer& transfer)
         if (packed) {
             // Refused, with nothing set, for values that do not come back from doubles bit for bit.
             if (p->setRawValuesFrom(i, entry->valueType(), entry->valueByteSize(), n, packed, flags,
-                                    entry->defaultQfVal())
+                                    entry->defaultQfVal(), entry->sampleNumbers().presentFlags)
                 != QEL::BadParameter)
                 continue;
             values = source->data(sourceVar, false);

@@ -1,5 +1,6 @@
 #include "dialogs/selection/DlgStatNameSelect.h"
 
+#include "collection/PStation.h"
 #include "collection/QELCruiseInfo.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/RCollection.h"
@@ -29,7 +30,9 @@ constexpr int visibleTypeItems = 5;
 class LabelMatch
 {
 public:
-    LabelMatch(const QELVariable* var, const QString& label) : var(var), label(label)
+    LabelMatch(const QELVariable* var, const QString& label)
+        : var(var), label(label), type(var ? var->valueType() : -1), size(var ? var->valueByteSize() : 0),
+          id(var ? var->varID() : -1), metaText(var && var->valueType() == QELVariable::TEXT && var->isMetaVar())
     {
         bool ascii = true;
         for (QChar c : label)
@@ -41,10 +44,11 @@ public:
 
     bool matches(RStation& station)
     {
-        const int type = var ? var->valueType() : -1;
         if (type == QELVariable::TEXT && asciiText) {
-            if (const char* bytes = station.textData(var)) {
-                const int size = var->valueByteSize();
+            // A meta text lies at its place in the station's record image, found here without a call per station.
+            const char* bytes = metaText ? station.implementation()->metaValueArea().regionAddress(id)
+                                         : station.textData(var);
+            if (bytes) {
                 int n = 0;
                 while (n < size && bytes[n] && static_cast<unsigned char>(bytes[n]) < 0x80)
                     ++n;
@@ -52,7 +56,7 @@ public:
                     return n == asciiLabel.size() && qstrnicmp(bytes, asciiLabel.constData(), uint(n)) == 0;
             }
         } else if (type == QELVariable::INDEXED_TEXT) {
-            const uint32_t index = station.metaStringIndex(var->varID());
+            const uint32_t index = station.metaStringIndex(id);
             const auto known = pooled.constFind(index);
             if (known != pooled.constEnd())
                 return known.value();
@@ -71,6 +75,11 @@ private:
 
     const QELVariable* var;
     QString label;
+    // The variable's facts, the same for every station.
+    int type;
+    int size;
+    int id;
+    bool metaText;
     bool asciiText = false;
     QByteArray asciiLabel;
     QHash<uint32_t, bool> pooled;

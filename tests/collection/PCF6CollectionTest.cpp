@@ -337,7 +337,8 @@ TEST_F(CF6Test, aStationChangedAfterItsCountWritesTheBlockItsRecordTells)
 // before the write, as long as nothing changed them. A station changed between the set and the write, by a setter,
 // through the address of an array or area, by its variable's flag scheme, or set with values that the type does not
 // keep or with flags that do not validate, writes the bytes of the same station whose arrays are all counted and
-// validated at the write.
+// validated at the write. The same holds for arrays copied in as packed values (an export's), which write what
+// the arrays set from doubles write.
 TEST_F(CF6Test, aStationChangedBetweenItsArraysAndTheWriteWritesWhatACountAtTheWriteFinds)
 {
     using Change = std::function<void(PStation&, PCF6Collection&)>;
@@ -409,9 +410,11 @@ TEST_F(CF6Test, aStationChangedBetweenItsArraysAndTheWriteWritesWhatACountAtTheW
     };
     int n = 0;
     for (const auto& c : cases) {
-        QByteArray files[2];
-        for (const bool kept : {false, true}) {
-            auto coll = makeCollection(dir.path() + QString("/c%1%2.qel").arg(n).arg(kept));
+        QByteArray files[2][2];
+        for (int k = 0; k < 4; ++k) {
+            const bool packed = k / 2 == 1;
+            const bool kept = k % 2 == 1;
+            auto coll = makeCollection(dir.path() + QString("/c%1%2%3.qel").arg(n).arg(kept).arg(packed));
             {
                 if (c.foreignScheme)
                     coll->dataVar(1)->setQFSet(other);
@@ -424,9 +427,27 @@ TEST_F(CF6Test, aStationChangedBetweenItsArraysAndTheWriteWritesWhatACountAtTheW
                 for (int i = 0; i < 3; ++i) {
                     const V* v = c.foreignScheme && i == 1 ? &first : coll->dataVar(i);
                     // Without the variable's flags the arrays are counted and validated at the write.
+                    const char* presentFlags = kept ? v->sampleNumbers().presentFlags : nullptr;
+                    if (packed) {
+                        // Packed values come with their flags, as an export gives them: a missing value's is the
+                        // missing-value flag, as an array set without flags gets it.
+                        const int size = v->valueByteSize();
+                        std::vector<char> values(3 * static_cast<size_t>(size));
+                        ASSERT_TRUE(DataValues::rawDataFromDouble(values.data(), columns[i].data(), v->valueType(), 3));
+                        std::vector<char> flags;
+                        for (int s = 0; s < 3; ++s)
+                            flags.push_back(DataValues::isMissValue(values.data() + s * size, v->valueType())
+                                                ? v->missQfVal()
+                                                : v->defaultQfVal());
+                        ASSERT_EQ(st.setRawValuesFrom(i, v->valueType(), size, 3, values.data(),
+                                                      i == 0 && c.depthFlags ? c.depthFlags : flags.data(),
+                                                      v->defaultQfVal(), presentFlags),
+                                  QEL::NoErr)
+                            << c.name;
+                        continue;
+                    }
                     ASSERT_EQ(st.setRawValues(i, v->valueType(), v->valueByteSize(), true, false, 3, columns[i].data(),
-                                              i == 0 ? c.depthFlags : nullptr, v->defaultQfVal(),
-                                              kept ? v->sampleNumbers().presentFlags : nullptr),
+                                              i == 0 ? c.depthFlags : nullptr, v->defaultQfVal(), presentFlags),
                               QEL::NoErr)
                         << c.name;
                 }
@@ -434,11 +455,13 @@ TEST_F(CF6Test, aStationChangedBetweenItsArraysAndTheWriteWritesWhatACountAtTheW
                 ASSERT_EQ(st.writeData(-1, true), QEL::NoErr) << c.name;
             }
             coll->close();
-            files[kept]
+            files[packed][kept]
                 = fileBytesOrMissing(coll->baseDir() + "data") + fileBytesOrMissing(coll->baseDir() + "metadata");
         }
-        EXPECT_FALSE(files[0].isEmpty()) << c.name;
-        EXPECT_EQ(files[1].toHex(), files[0].toHex()) << c.name;
+        EXPECT_FALSE(files[0][0].isEmpty()) << c.name;
+        EXPECT_EQ(files[0][1].toHex(), files[0][0].toHex()) << c.name;
+        EXPECT_EQ(files[1][0].toHex(), files[0][0].toHex()) << c.name << ", packed";
+        EXPECT_EQ(files[1][1].toHex(), files[0][0].toHex()) << c.name << ", packed and kept";
         ++n;
     }
 }
