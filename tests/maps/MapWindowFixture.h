@@ -141,6 +141,17 @@ struct MapView
     QPixmap pixmap;
 };
 
+// A view kept for many uses (the inputs of a fuzz run): its window is the installed main window
+// only while one use lasts, so that what runs between uses never finds it.
+class InstalledWhileUsed
+{
+public:
+    explicit InstalledWhileUsed(MapView& view) { RMainWindowServices::install(&view.window); }
+    ~InstalledWhileUsed() { RMainWindowServices::install(nullptr); }
+    InstalledWhileUsed(const InstalledWhileUsed&) = delete;
+    InstalledWhileUsed& operator=(const InstalledWhileUsed&) = delete;
+};
+
 // A station with a position and a date; the other meta values of the fixture.
 inline StoredStation station(const char* cruise, const char* label, double lon, double lat, double year = 2005,
                              double month = 6, double day = 15, const char* type = "B")
