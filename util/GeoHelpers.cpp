@@ -304,7 +304,9 @@ double calDistance(double lon1, double lat1, double lon2, double lat2)
     const double latDiff = lat2 - lat1;
     if (dLon == 0)
         return std::fabs(latDiff) * kmPerDegreeLat;
-    const long long k = static_cast<long long>(std::fabs(latDiff)) + 1;
+    // A step per degree of latitude, of which the globe has 180: a position far off it (a damaged
+    // file) must not ask for millions of steps, nor for a count no integer holds.
+    const long long k = static_cast<long long>(std::min(std::fabs(latDiff), 180.0)) + 1;
     const double dLat = latDiff / k;
     const double stepLon = dLon / k;
     const double y = kmPerDegreeLat * dLat;
