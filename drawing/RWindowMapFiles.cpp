@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +50,9 @@ public:
     explicit LayerFileReader(const QString& path)
         : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
     {
+        struct stat info;
+        if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+            size = qint64(info.st_size);
     }
     ~LayerFileReader()
     {
@@ -74,7 +78,9 @@ public:
 private:
     bool fill(qint64 offset, qint64 n)
     {
-        const size_t wanted = size_t(std::max<qint64>(n, pieceSize));
+        // No room beyond the file's end: most tiles and contour files are far smaller than a piece.
+        const qint64 rest = size < 0 ? pieceSize : std::max<qint64>(0, size - offset);
+        const size_t wanted = size_t(std::max<qint64>(n, std::min(pieceSize, rest)));
         if (piece.size() < wanted)
             piece.resize(wanted);
         start = offset;
@@ -90,6 +96,8 @@ private:
 
     static constexpr qint64 pieceSize = 1 << 18;
     int fd;
+    // The file's size when known, else -1.
+    qint64 size = -1;
     std::vector<char> piece;
     qint64 start = 0;
     size_t filled = 0;

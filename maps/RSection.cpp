@@ -40,7 +40,14 @@ public:
     {
         for (int i = 0; i < n; ++i)
             order[size_t(i)] = i;
-        std::sort(order.begin(), order.end(), [this](int a, int b) { return xs[a] < xs[b] || (xs[a] == xs[b] && a < b); });
+        const auto before = [this](int a, int b) { return xs[a] < xs[b] || (xs[a] == xs[b] && a < b); };
+        // A spine mostly runs one way, so that its points often come in order or in reverse order;
+        // the order is the same however it is found.
+        if (!std::is_sorted(order.begin(), order.end(), before)) {
+            std::reverse(order.begin(), order.end());
+            if (!std::is_sorted(order.begin(), order.end(), before))
+                std::sort(order.begin(), order.end(), before);
+        }
         sortedX.reserve(order.size());
         for (int i : order)
             sortedX.push_back(xs[i] / sx);

@@ -304,7 +304,11 @@ double calDistance(double lon1, double lat1, double lon2, double lat2)
     const double latDiff = lat2 - lat1;
     if (dLon == 0)
         return std::fabs(latDiff) * kmPerDegreeLat;
-    const long long k = static_cast<long long>(std::fabs(latDiff)) + 1;
+    // A step per degree of latitude. A difference beyond the globe's 180 degrees (a position far
+    // off it, from a damaged file) has no way along the globe to walk: one step, not millions,
+    // nor a count no integer holds.
+    const double span = std::fabs(latDiff);
+    const long long k = span <= 180 ? static_cast<long long>(span) + 1 : 1;
     const double dLat = latDiff / k;
     const double stepLon = dLon / k;
     const double y = kmPerDegreeLat * dLat;

@@ -27,13 +27,12 @@ using filtertest::StoredStation;
 class MapTestWindow : public ScriptedWindow
 {
 public:
-    // A shared canvas (not owned) is drawn on in place of the window's own, which is then left small.
+    // A shared canvas (not owned) is drawn on in place of the window's own, which is then made
+    // small: the pictures of a full one cost more than most of what a test draws.
     explicit MapTestWindow(RCanvas* sharedCanvas = nullptr)
         : settings(std::make_unique<RConfig>(dir.filePath("settings.cfg"))),
-          sharedCanvas(sharedCanvas)
+          canvasWidget(nullptr, sharedCanvas ? 1 : 1000, sharedCanvas ? 1 : 800), sharedCanvas(sharedCanvas)
     {
-        if (sharedCanvas)
-            canvasWidget.resizeCanvas(1, 1);
     }
 
     RConfig* programSettings() override { return settings.get(); }
@@ -140,6 +139,17 @@ struct MapView
     RView view;
     RMapWindow* map = nullptr;
     QPixmap pixmap;
+};
+
+// A view kept for many uses (the inputs of a fuzz run): its window is the installed main window
+// only while one use lasts, so that what runs between uses never finds it.
+class InstalledWhileUsed
+{
+public:
+    explicit InstalledWhileUsed(MapView& view) { RMainWindowServices::install(&view.window); }
+    ~InstalledWhileUsed() { RMainWindowServices::install(nullptr); }
+    InstalledWhileUsed(const InstalledWhileUsed&) = delete;
+    InstalledWhileUsed& operator=(const InstalledWhileUsed&) = delete;
 };
 
 // A station with a position and a date; the other meta values of the fixture.

@@ -7,8 +7,11 @@
 #include "datawindows/RValidStatSet.h"
 #include "derived/RDrvdVarSet.h"
 #include "util/GeoHelpers.h"
+#include "util/NumericRanges.h"
 
 #include <QDir>
+
+#include <vector>
 
 #include <cmath>
 #include <QFile>
@@ -305,6 +308,52 @@ TEST(RSection, ImplementOrdersTheBandStations)
     EXPECT_GT(v.window.modePaneUpdates, paneUpdates);
     EXPECT_TRUE(section.stationIndexes.isEmpty());
     EXPECT_TRUE(section.defined);
+}
+
+// Every band station's distance is the one of the spine point nearest to it, the first of equally
+// near ones, as a search through all of them finds it: along spines that run east, west, back and
+// forth, and along a meridian (every point at the same x).
+TEST(RSection, ImplementTakesTheNearestSpinePointHoweverTheSpineRuns)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<double> lon, lat;
+    } spines[] = {
+        {"east", {0, 20}, {30, 30.5}},
+        {"west", {20, 0}, {30.5, 30}},
+        {"back and forth", {0, 20, 2, 18}, {29, 30, 31, 32}},
+        {"meridian", {10, 10}, {20, 40}},
+    };
+    for (const auto& spine : spines) {
+        const double positions[][2] = {{5, 30}, {15, 30.3}, {10, 31}, {9.5, 25}, {18, 31.8}, {1, 29.2}};
+        std::vector<maptest::StoredStation> stations;
+        for (const auto& p : positions)
+            stations.push_back(station("X", "s", p[0], p[1]));
+        MapView v(stations);
+        v.capture();
+        RSection& section = v.map->section;
+        section.defineSection(spine.lon.data(), spine.lat.data(), int(spine.lon.size()));
+        section.setProperties(QString(), QStringLiteral("S"), RSection::Distance, RSection::dfltBathymetryName, 17,
+                              0.5);
+        ASSERT_TRUE(section.implement()) << spine.what;
+        ASSERT_FALSE(section.stationIndexes.isEmpty()) << spine.what;
+
+        std::vector<double> xs(RSection::maxDetailedPoints), ys(xs.size()), dist(xs.size()), lons(xs.size());
+        const int count = section.detailedSpine(xs.data(), ys.data(), dist.data(), lons.data(), int(xs.size()));
+        ASSERT_GT(count, 1) << spine.what;
+        const double xScale = 1.0 / v.map->xPixelsPerUnit;
+        const double yScale = 1.0 / std::fabs(v.map->yPixelsPerUnit);
+        const QVector<int> ids = section.stationIDs(&v.map->validStations);
+        for (int k = 0; k < ids.size(); ++k) {
+            double x = positions[ids.at(k)][0];
+            double y = positions[ids.at(k)][1];
+            ASSERT_TRUE(v.view.geoMap->project(x, y));
+            const int nearest = nearestPoint(x, y, xs.data(), ys.data(), count, xScale, yScale);
+            ASSERT_GE(nearest, 0) << spine.what;
+            EXPECT_EQ(section.coordinateValues.at(k), dist[size_t(nearest)]) << spine.what << " station " << ids.at(k);
+        }
+    }
 }
 
 TEST(RSection, ImplementRangesOfOneStationTimeAndAnEmptyBand)

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -432,6 +433,24 @@ TEST(RViewSelection, StationFilterDialogLivesWithItsView)
         EXPECT_TRUE(*AppStatus::instance() == AppStatus::ID(AppStatus::Ready)) << zooming;
         EXPECT_EQ(v.window.asked, zooming ? QStringList {"DlgStationFilter"} : QStringList()) << zooming;
     }
+}
+
+// A damaged section file with a node far off the globe: loaded and drawn with its stations, the
+// distances along it finite, rather than walked a degree of latitude at a time for hours.
+TEST(RViewSelection, ASectionReachingFarOffTheGlobeIsLoadedAndDrawn)
+{
+    SelectionView v(threeStations());
+    v.setValid({0, 1, 2});
+    v.window.chosenPath = v.write("far.sec", ">Far\n0 1 2\n1 1e12\n-1 15\n");
+    v.view.setSection(293);
+    RSection& section = v.map->section;
+    ASSERT_TRUE(section.defined);
+    v.view.paint(-1, true);
+    ASSERT_TRUE(section.implemented);
+    ASSERT_FALSE(section.stationIndexes.isEmpty());
+    for (double distance : qAsConst(section.coordinateValues))
+        EXPECT_TRUE(std::isfinite(distance));
+    EXPECT_TRUE(std::isfinite(section.coordMax));
 }
 
 TEST(RViewSelection, SectionCommands)
