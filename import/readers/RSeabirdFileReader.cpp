@@ -18,7 +18,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -176,10 +175,31 @@ int dataLineCount(const char* p, const char* const stop, int headerEnd, int colu
 
 QString headerLine(const QByteArray& bytes)
 {
-    QByteArray line = bytes;
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    return decodedUtf8OrLatin1(line);
+    const char* data = bytes.constData();
+    int length = bytes.size();
+    while (length > 0 && (data[length - 1] == '\n' || data[length - 1] == '\r'))
+        --length;
+    // Header lines are mostly plain ASCII, which reads alike in every encoding.
+    bool ascii = true;
+    for (int i = 0; i < length && ascii; ++i)
+        ascii = static_cast<unsigned char>(data[i]) < 0x80;
+    return ascii ? QString::fromLatin1(data, length) : decodedUtf8OrLatin1(bytes.left(length));
+}
+
+// Whether the lower-case text holds the word, not inside a longer run of ASCII letters, digits and
+// underscores (a regular expression's word boundaries).
+bool containsWord(const QString& text, QLatin1String word)
+{
+    const auto inWord = [&text](int i) {
+        const ushort c = text.at(i).unicode();
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    };
+    for (int at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+        const int end = at + word.size();
+        if ((at == 0 || !inWord(at - 1)) && (end == text.size() || !inWord(end)))
+            return true;
+    }
+    return false;
 }
 
 // Key and value of a header pair, both whitespace-simplified; the key lower-cased.
@@ -403,7 +423,6 @@ bool RSeabirdFileReader::createImportVarsFromImportFile(RMessageList*, const QMa
     // The primary variable: the depth or pressure column by its short name, else the first one
     // labelled depth or pressure, else one labelled with the word time ("Altimeter" is no time)
     // or Julian days, which makes the file a time series.
-    static const QRegularExpression timeWord(QStringLiteral("\\btime\\b"), QRegularExpression::CaseInsensitiveOption);
     RImportVariable* depthLabelled = nullptr;
     RImportVariable* timeLabelled = nullptr;
     for (int k = 0; k < vars.size(); ++k) {
@@ -411,7 +430,7 @@ bool RSeabirdFileReader::createImportVarsFromImportFile(RMessageList*, const QMa
         if (column.name == QLatin1String("flag"))
             continue;
         const QString label = column.description.toLower();
-        const bool isTime = timeWord.match(label).hasMatch() || label.contains(QLatin1String("julian days"));
+        const bool isTime = containsWord(label, QLatin1String("time")) || label.contains(QLatin1String("julian days"));
         // Times count from a reference (the scan start, the year, 1970): a float keeps seconds since
         // 1970 only to two minutes.
         const QELVariable::ValueType valueType = isTime ? QELVariable::DOUBLE : QELVariable::FLOAT;
