@@ -173,17 +173,15 @@ int dataLineCount(const char* p, const char* const stop, int headerEnd, int colu
     return count;
 }
 
-QString headerLine(const QByteArray& bytes)
+QString headerLine(const char* data, int length)
 {
-    const char* data = bytes.constData();
-    int length = bytes.size();
     while (length > 0 && (data[length - 1] == '\n' || data[length - 1] == '\r'))
         --length;
     // Header lines are mostly plain ASCII, which reads alike in every encoding.
     bool ascii = true;
     for (int i = 0; i < length && ascii; ++i)
         ascii = static_cast<unsigned char>(data[i]) < 0x80;
-    return ascii ? QString::fromLatin1(data, length) : decodedUtf8OrLatin1(bytes.left(length));
+    return ascii ? QString::fromLatin1(data, length) : decodedUtf8OrLatin1(QByteArray(data, length));
 }
 
 // Whether the lower-case text holds the word, not inside a longer run of ASCII letters, digits and
@@ -235,6 +233,24 @@ QByteArray nextLine(QIODevice& file, std::vector<char>& buffer)
             break;
     }
     return line;
+}
+
+// The next line as nextLine() reads it, without a copy where it fits in the buffer: its bytes
+// there, else gathered into spill. Files of very many short or empty lines pay for no line of
+// their own. The line's length, 0 at the end.
+int nextLineIn(QIODevice& file, std::vector<char>& buffer, QByteArray& spill, const char*& data)
+{
+    const qint64 n = file.readLine(buffer.data(), qint64(buffer.size()));
+    if (n <= 0)
+        return 0;
+    if (buffer[size_t(n) - 1] == '\n' || n < qint64(buffer.size()) - 1) {
+        data = buffer.data();
+        return int(n);
+    }
+    spill = QByteArray(buffer.data(), int(n));
+    spill.append(nextLine(file, buffer));
+    data = spill.constData();
+    return spill.size();
 }
 
 } // namespace
@@ -303,8 +319,11 @@ bool RSeabirdFileReader::analyzeImportFile(RMessageList* messages, bool, bool, b
     }
     int number = 0;
     std::vector<char> buffer(4096);
+    QByteArray spill;
     while (!file.atEnd()) {
-        const QString line = headerLine(nextLine(file, buffer));
+        const char* bytes = nullptr;
+        const int length = nextLineIn(file, buffer, spill, bytes);
+        const QString line = headerLine(bytes, length);
         ++number;
         if (line.startsWith(QLatin1String("# name"))) {
             const RSeabirdVar v(line);
@@ -353,20 +372,22 @@ bool RSeabirdFileReader::checkFirstScan(QFile& file, int number, RMessageList* m
     int firstFields = 0;
     bool shown = false;
     std::vector<char> buffer(4096);
+    QByteArray spill;
     // The first scan with a value for every column shows the width of the columns.
     while (!shown && !file.atEnd()) {
-        const QByteArray line = nextLine(file, buffer);
+        const char* line = nullptr;
+        const int length = nextLineIn(file, buffer, spill, line);
         ++number;
-        const int fields = splitFields(line.constData(), line.size(), begins, ends);
+        const int fields = length > 0 ? splitFields(line, length, begins, ends) : 0;
         if (fields == 0)
             continue;
         if (first.isNull()) {
-            first = line;
+            first = QByteArray(line, length);
             firstNumber = number;
             firstFields = fields;
         }
         if (fields == scanColumns) {
-            columnWidth = columnWidthShownBy(line.constData(), line.size(), scanColumns, begins, ends);
+            columnWidth = columnWidthShownBy(line, length, scanColumns, begins, ends);
             shown = true;
         }
     }
