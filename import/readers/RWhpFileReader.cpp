@@ -74,11 +74,16 @@ LabelKey compositeLabelKey(const QString& label)
 // process: every WHP file of every import orders its variables by the same.
 struct TemplateTables
 {
+    QELVarPtrList metaVars;
     QELVarPtrList vars;
     QStringList labels;
     std::vector<LabelKey> keys;
     QELCollectionInfo::KeyVarMap keyVarAssocs;
-    ~TemplateTables() { vars.clear(); }
+    ~TemplateTables()
+    {
+        metaVars.clear();
+        vars.clear();
+    }
 };
 
 const TemplateTables& templateTables(CollectionTemplate id)
@@ -89,6 +94,7 @@ const TemplateTables& templateTables(CollectionTemplate id)
     std::unique_ptr<TemplateTables>& t = made[id];
     if (!t) {
         t = std::make_unique<TemplateTables>();
+        t->metaVars = RCollectionTemplates::metaVariablesFor(id, nullptr);
         t->vars = RCollectionTemplates::dataVariablesFor(id);
         for (const QELVariable* v : qAsConst(t->vars)) {
             t->labels.append(v->fullLabel());
@@ -248,10 +254,9 @@ bool RWhpFileReader::createImportVars(CollectionTemplate templateID, QELQualityF
     clearImportVarList();
     deleteCollectionInfo();
 
-    QELVarPtrList metaVars = RCollectionTemplates::metaVariablesFor(templateID, nullptr);
-    for (QELVariable* v : qAsConst(metaVars))
+    const TemplateTables& t = templateTables(templateID);
+    for (const QELVariable* v : qAsConst(t.metaVars))
         importVars.append(new RImportVariable(*v));
-    metaVars.clear();
 
     for (int j = 0; j < labels.size(); ++j) {
         const QString& label = labels[j];
@@ -281,7 +286,6 @@ bool RWhpFileReader::createImportVars(CollectionTemplate templateID, QELQualityF
         return false;
     // Only the template's labels that can name one of the file's variables take part: the others
     // would have moved nothing, and a file holds a few of the template's hundred.
-    const TemplateTables& t = templateTables(templateID);
     QSet<LabelKey> present;
     for (int i = 0; i < info->dataVarCount(); ++i)
         if (const QELVariable* v = info->dataVar(i))
