@@ -134,7 +134,9 @@ QELCollectionInfo* RFileReader::collectionInfoFromImportFile()
         if (!metaIndex.contains(keyOf(metaVars.at(i))))
             metaIndex.insert(keyOf(metaVars.at(i)), i);
     int primaryID = 0;
-    const RMetaVarInfoSet catalogue(RMetaVarInfoSet::Mandatory | RMetaVarInfoSet::Optional | RMetaVarInfoSet::Aliases);
+    // Fixed tables, indexed once for the process rather than for every file.
+    static const RMetaVarInfoSet catalogue(RMetaVarInfoSet::Mandatory | RMetaVarInfoSet::Optional
+                                           | RMetaVarInfoSet::Aliases);
     for (RImportVariable* v : qAsConst(importVars)) {
         const Key key = keyOf(v);
         if (v->isMetaVar()) {

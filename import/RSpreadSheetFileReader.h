@@ -99,6 +99,9 @@ public:
 
     // The label under which the header declares the column's properties.
     QString declarationKey(int column) const;
+    // The declaration keys built by every reader of the process: the work of judging columns,
+    // which grows with their number.
+    static quint64 declarationKeysBuilt();
     // Whether a "//<DataVariable>" line of the header declares the column.
     bool isDeclaredDataColumn(int column) const;
     // The column of a meta variable, -1 when none; conversionType gets the conversion its label implies.
@@ -118,6 +121,8 @@ protected:
                           const QMap<QString, QString>* labelProperties) const;
     RImportVariable* importVarFor(int column, const QMap<QString, QString>* labelProperties);
     void buildAnalysisLookups();
+    // For every column whether isDeclaredDataColumn holds, judged in one pass.
+    std::vector<bool> declaredDataColumnFlags() const;
     void dropAnalysisLookups();
 
     // Whether the current row's meta cells and their flag cells are those the cached meta values were read from.

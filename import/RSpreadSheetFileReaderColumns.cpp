@@ -11,6 +11,7 @@
 
 #include <QMetaEnum>
 
+#include <atomic>
 #include <map>
 
 namespace {
@@ -120,8 +121,18 @@ int RSpreadSheetFileReader::parentColumnIDFor(const QString& label, int column) 
     return -1;
 }
 
+namespace {
+std::atomic<quint64> keysBuilt {0};
+} // namespace
+
+quint64 RSpreadSheetFileReader::declarationKeysBuilt()
+{
+    return keysBuilt.load(std::memory_order_relaxed);
+}
+
 QString RSpreadSheetFileReader::declarationKey(int column) const
 {
+    keysBuilt.fetch_add(1, std::memory_order_relaxed);
     const QString& name = nameLabels.at(column);
     const QString& units = unitsLabels.at(column);
     return name == QLatin1String("time_ISO8601") || units.isEmpty() ? name : QStringLiteral("%1 [%2]").arg(name, units);
@@ -264,6 +275,11 @@ void RSpreadSheetFileReader::buildAnalysisLookups()
     // The first column of a label wins, as a search from the left finds it.
     for (int i = labels.size() - 1; i >= 0; --i)
         firstColumnOfLabel.insert(labels.at(i), i);
+    declaredDataColumns = declaredDataColumnFlags();
+}
+
+std::vector<bool> RSpreadSheetFileReader::declaredDataColumnFlags() const
+{
     // As isDeclaredDataColumn judges each column, in one pass: of a label declared for a meta and
     // a data variable only the columns after its first hold samples.
     std::vector<bool> declared(size_t(labels.size()), false);
@@ -275,7 +291,7 @@ void RSpreadSheetFileReader::buildAnalysisLookups()
             declared[size_t(i)] = !metaDeclared.contains(key) || seen.contains(key);
         seen.insert(key);
     }
-    declaredDataColumns = std::move(declared);
+    return declared;
 }
 
 void RSpreadSheetFileReader::dropAnalysisLookups()
@@ -418,10 +434,13 @@ bool RSpreadSheetFileReader::autoConnectTargetMetaVars(const QELCollectionInfo* 
 {
     if (!target)
         return false;
+    // Judged for all columns at once: one by one, a label declared for a meta and a data variable
+    // searched every column left of each of its columns.
+    const std::vector<bool> declaredData = declaredDataColumnFlags();
     QList<RImportVariable*> candidates;
     for (RImportVariable* v : qAsConst(importVars)) {
         const int column = v ? v->infileID() : -1;
-        if (column >= 0 && column < labels.size() && isDeclaredDataColumn(column))
+        if (column >= 0 && size_t(column) < declaredData.size() && declaredData[size_t(column)])
             continue;
         candidates << v;
     }

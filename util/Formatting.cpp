@@ -706,12 +706,56 @@ bool substitutedString(const QString& text, const QHash<QString, QString>& table
     return true;
 }
 
-QString caseFoldedText(const QString& text)
+namespace {
+
+QString caseFoldedByCodePoints(const QString& text)
 {
     QVector<uint> points = text.toUcs4();
     for (uint& point : points)
         point = QChar::toCaseFolded(point);
     return QString::fromUcs4(points.constData(), points.size());
+}
+
+// The unit folded, or a value above 0xFFFF when it needs the code point rules (a surrogate, or a
+// fold outside the basic plane).
+uint foldedUnit(ushort unit)
+{
+    if (unit < 0x80)
+        return unit >= 'A' && unit <= 'Z' ? uint(unit) + 0x20 : unit;
+    if (QChar::isSurrogate(unit))
+        return 0x10000;
+    return QChar::toCaseFolded(uint(unit));
+}
+
+} // namespace
+
+QString caseFoldedText(const QString& text)
+{
+    // Labels are mostly text of the basic plane, often folded already: folded unit by unit, and
+    // copied only from the first unit that changes (labels of wide files are folded many times).
+    const int n = text.size();
+    const QChar* units = text.constData();
+    int i = 0;
+    uint folded = 0;
+    for (; i < n; ++i) {
+        folded = foldedUnit(units[i].unicode());
+        if (folded > 0xFFFF)
+            return caseFoldedByCodePoints(text);
+        if (folded != units[i].unicode())
+            break;
+    }
+    if (i == n)
+        return text;
+    QString result = text;
+    QChar* out = result.data();
+    out[i] = QChar(ushort(folded));
+    for (++i; i < n; ++i) {
+        folded = foldedUnit(out[i].unicode());
+        if (folded > 0xFFFF)
+            return caseFoldedByCodePoints(text);
+        out[i] = QChar(ushort(folded));
+    }
+    return result;
 }
 
 int indexOfStr(const QStringList& list, const QString& text, int from, Qt::CaseSensitivity cs)

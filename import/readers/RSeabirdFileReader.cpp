@@ -18,7 +18,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -174,12 +173,31 @@ int dataLineCount(const char* p, const char* const stop, int headerEnd, int colu
     return count;
 }
 
-QString headerLine(const QByteArray& bytes)
+QString headerLine(const char* data, int length)
 {
-    QByteArray line = bytes;
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    return decodedUtf8OrLatin1(line);
+    while (length > 0 && (data[length - 1] == '\n' || data[length - 1] == '\r'))
+        --length;
+    // Header lines are mostly plain ASCII, which reads alike in every encoding.
+    bool ascii = true;
+    for (int i = 0; i < length && ascii; ++i)
+        ascii = static_cast<unsigned char>(data[i]) < 0x80;
+    return ascii ? QString::fromLatin1(data, length) : decodedUtf8OrLatin1(QByteArray(data, length));
+}
+
+// Whether the lower-case text holds the word, not inside a longer run of ASCII letters, digits and
+// underscores (a regular expression's word boundaries).
+bool containsWord(const QString& text, QLatin1String word)
+{
+    const auto inWord = [&text](int i) {
+        const ushort c = text.at(i).unicode();
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    };
+    for (int at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+        const int end = at + word.size();
+        if ((at == 0 || !inWord(at - 1)) && (end == text.size() || !inWord(end)))
+            return true;
+    }
+    return false;
 }
 
 // Key and value of a header pair, both whitespace-simplified; the key lower-cased.
@@ -215,6 +233,24 @@ QByteArray nextLine(QIODevice& file, std::vector<char>& buffer)
             break;
     }
     return line;
+}
+
+// The next line as nextLine() reads it, without a copy where it fits in the buffer: its bytes
+// there, else gathered into spill. Files of very many short or empty lines pay for no line of
+// their own. The line's length, 0 at the end.
+int nextLineIn(QIODevice& file, std::vector<char>& buffer, QByteArray& spill, const char*& data)
+{
+    const qint64 n = file.readLine(buffer.data(), qint64(buffer.size()));
+    if (n <= 0)
+        return 0;
+    if (buffer[size_t(n) - 1] == '\n' || n < qint64(buffer.size()) - 1) {
+        data = buffer.data();
+        return int(n);
+    }
+    spill = QByteArray(buffer.data(), int(n));
+    spill.append(nextLine(file, buffer));
+    data = spill.constData();
+    return spill.size();
 }
 
 } // namespace
@@ -283,8 +319,11 @@ bool RSeabirdFileReader::analyzeImportFile(RMessageList* messages, bool, bool, b
     }
     int number = 0;
     std::vector<char> buffer(4096);
+    QByteArray spill;
     while (!file.atEnd()) {
-        const QString line = headerLine(nextLine(file, buffer));
+        const char* bytes = nullptr;
+        const int length = nextLineIn(file, buffer, spill, bytes);
+        const QString line = headerLine(bytes, length);
         ++number;
         if (line.startsWith(QLatin1String("# name"))) {
             const RSeabirdVar v(line);
@@ -333,20 +372,22 @@ bool RSeabirdFileReader::checkFirstScan(QFile& file, int number, RMessageList* m
     int firstFields = 0;
     bool shown = false;
     std::vector<char> buffer(4096);
+    QByteArray spill;
     // The first scan with a value for every column shows the width of the columns.
     while (!shown && !file.atEnd()) {
-        const QByteArray line = nextLine(file, buffer);
+        const char* line = nullptr;
+        const int length = nextLineIn(file, buffer, spill, line);
         ++number;
-        const int fields = splitFields(line.constData(), line.size(), begins, ends);
+        const int fields = length > 0 ? splitFields(line, length, begins, ends) : 0;
         if (fields == 0)
             continue;
         if (first.isNull()) {
-            first = line;
+            first = QByteArray(line, length);
             firstNumber = number;
             firstFields = fields;
         }
         if (fields == scanColumns) {
-            columnWidth = columnWidthShownBy(line.constData(), line.size(), scanColumns, begins, ends);
+            columnWidth = columnWidthShownBy(line, length, scanColumns, begins, ends);
             shown = true;
         }
     }
@@ -403,7 +444,6 @@ bool RSeabirdFileReader::createImportVarsFromImportFile(RMessageList*, const QMa
     // The primary variable: the depth or pressure column by its short name, else the first one
     // labelled depth or pressure, else one labelled with the word time ("Altimeter" is no time)
     // or Julian days, which makes the file a time series.
-    static const QRegularExpression timeWord(QStringLiteral("\\btime\\b"), QRegularExpression::CaseInsensitiveOption);
     RImportVariable* depthLabelled = nullptr;
     RImportVariable* timeLabelled = nullptr;
     for (int k = 0; k < vars.size(); ++k) {
@@ -411,7 +451,7 @@ bool RSeabirdFileReader::createImportVarsFromImportFile(RMessageList*, const QMa
         if (column.name == QLatin1String("flag"))
             continue;
         const QString label = column.description.toLower();
-        const bool isTime = timeWord.match(label).hasMatch() || label.contains(QLatin1String("julian days"));
+        const bool isTime = containsWord(label, QLatin1String("time")) || label.contains(QLatin1String("julian days"));
         // Times count from a reference (the scan start, the year, 1970): a float keeps seconds since
         // 1970 only to two minutes.
         const QELVariable::ValueType valueType = isTime ? QELVariable::DOUBLE : QELVariable::FLOAT;

@@ -20,10 +20,14 @@
 #include <QDomNodeList>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSet>
 #include <QTextCodec>
 
 #include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -49,6 +53,56 @@ WhpTables& tables()
 {
     static WhpTables t;
     return t;
+}
+
+// A name and units folded as the look-ups of variables by label compare them: labels that such a
+// look-up finds equal have equal keys.
+using LabelKey = QPair<QString, QString>;
+
+LabelKey labelKey(const QString& name, const QString& units)
+{
+    return LabelKey(caseFoldedText(name), caseFoldedText(units));
+}
+
+LabelKey compositeLabelKey(const QString& label)
+{
+    const QELCompositeLabel composite(label);
+    return labelKey(composite.nameLabel(true), composite.unitLabel());
+}
+
+// A template's data variables, their labels and keys and its key-variable roles, made once for the
+// process: every WHP file of every import orders its variables by the same.
+struct TemplateTables
+{
+    QELVarPtrList metaVars;
+    QELVarPtrList vars;
+    QStringList labels;
+    std::vector<LabelKey> keys;
+    QELCollectionInfo::KeyVarMap keyVarAssocs;
+    ~TemplateTables()
+    {
+        metaVars.clear();
+        vars.clear();
+    }
+};
+
+const TemplateTables& templateTables(CollectionTemplate id)
+{
+    static QMutex mutex;
+    static std::map<CollectionTemplate, std::unique_ptr<TemplateTables>> made;
+    const QMutexLocker lock(&mutex);
+    std::unique_ptr<TemplateTables>& t = made[id];
+    if (!t) {
+        t = std::make_unique<TemplateTables>();
+        t->metaVars = RCollectionTemplates::metaVariablesFor(id, nullptr);
+        t->vars = RCollectionTemplates::dataVariablesFor(id);
+        for (const QELVariable* v : qAsConst(t->vars)) {
+            t->labels.append(v->fullLabel());
+            t->keys.push_back(compositeLabelKey(t->labels.last()));
+        }
+        t->keyVarAssocs = RCollectionTemplates::keyVarAssociationsFor(id);
+    }
+    return *t;
 }
 
 // The "Entry" elements at any depth below the first child element of that name.
@@ -190,7 +244,8 @@ bool RWhpFileReader::createImportVars(CollectionTemplate templateID, QELQualityF
         return false;
     disconnectTargetVars(dataConnections);
     disconnectTargetVars(metaConnections);
-    const QList<QString> errorColumns = tables().errorLabels.values();
+    const QList<QString> errorLabelList = tables().errorLabels.values();
+    const QSet<QString> errorColumns(errorLabelList.cbegin(), errorLabelList.cend());
     primaryImportVar = nullptr;
     sampleQFSetID = qfSetID;
     stationQFSetID = qfSetID;
@@ -199,10 +254,9 @@ bool RWhpFileReader::createImportVars(CollectionTemplate templateID, QELQualityF
     clearImportVarList();
     deleteCollectionInfo();
 
-    QELVarPtrList metaVars = RCollectionTemplates::metaVariablesFor(templateID, nullptr);
-    for (QELVariable* v : qAsConst(metaVars))
+    const TemplateTables& t = templateTables(templateID);
+    for (const QELVariable* v : qAsConst(t.metaVars))
         importVars.append(new RImportVariable(*v));
-    metaVars.clear();
 
     for (int j = 0; j < labels.size(); ++j) {
         const QString& label = labels[j];
@@ -230,14 +284,30 @@ bool RWhpFileReader::createImportVars(CollectionTemplate templateID, QELQualityF
     QELCollectionInfo* info = collectionInfoFromImportFile();
     if (!info)
         return false;
-    QELVarPtrList templateVars = RCollectionTemplates::dataVariablesFor(templateID);
+    // Only the template's labels that can name one of the file's variables take part: the others
+    // would have moved nothing, and a file holds a few of the template's hundred.
+    QSet<LabelKey> present;
+    for (int i = 0; i < info->dataVarCount(); ++i)
+        if (const QELVariable* v = info->dataVar(i))
+            present.insert(labelKey(v->nameLabel(), v->unitLabel()));
     QStringList front;
-    for (const QELVariable* v : qAsConst(templateVars))
-        front.append(v->fullLabel());
-    info->reorderDataVariables(front, tables().descriptorLabels,
-                               RCollectionTemplates::keyVarAssociationsFor(templateID));
-    info->applyDataVarProperties(templateVars, qfSetID);
-    templateVars.clear();
+    std::vector<int> frontIndex(t.keys.size(), -1);
+    for (size_t i = 0; i < t.keys.size(); ++i) {
+        if (!present.contains(t.keys[i]))
+            continue;
+        frontIndex[i] = front.size();
+        front.append(t.labels.at(int(i)));
+    }
+    QELCollectionInfo::KeyVarMap keyVarAssocs;
+    for (auto it = t.keyVarAssocs.cbegin(); it != t.keyVarAssocs.cend(); ++it)
+        if (it.value() >= 0 && size_t(it.value()) < frontIndex.size() && frontIndex[size_t(it.value())] >= 0)
+            keyVarAssocs.insert(it.key(), frontIndex[size_t(it.value())]);
+    QStringList back;
+    for (const QString& label : tables().descriptorLabels)
+        if (present.contains(compositeLabelKey(label)))
+            back.append(label);
+    info->reorderDataVariables(front, back, keyVarAssocs);
+    info->applyDataVarProperties(t.vars, qfSetID);
     return true;
 }
 

@@ -385,6 +385,44 @@ TEST_F(SpreadsheetImport, ALabelOfAMetaAndADataVariableNamesTheMetaColumnFirst)
         << messages.join('\n').toStdString();
 }
 
+// A wide file whose labels are each declared for a meta and a data variable (its first column the
+// meta one): the import judges every column once, not by a search of the columns left of it.
+TEST_F(SpreadsheetImport, ColumnsOfLabelsDeclaredTwiceAreJudgedInLinearWork)
+{
+    constexpr int pairs = 300;
+    QByteArray header = "//<Encoding>UTF-8</Encoding>\n//<DataField>Ocean</DataField>\n//<DataType>Profiles</DataType>\n";
+    QStringList labels {"Cruise", "Station", "Type", "yyyy-mm-ddThh:mm:ss.sss", "Longitude [degrees_east]",
+                        "Latitude [degrees_north]", "Depth [m]"};
+    QStringList first {"C", "1", "C", "2001-05-17T12:00:00", "10", "50", "10"};
+    QStringList second {"", "", "", "", "", "", "20"};
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < pairs; ++i) {
+            const QString label = QStringLiteral("P%1 [u]").arg(i);
+            if (side == 0)
+                header += QStringLiteral("//<MetaVariable>label=\"%1\" var_type=\"METABASIC\" value_type=\"FLOAT\"</MetaVariable>\n"
+                                         "//<DataVariable>label=\"%1\" value_type=\"FLOAT\"</DataVariable>\n")
+                              .arg(label)
+                              .toUtf8();
+            labels << label;
+            first << QString::number(side == 0 ? i : 1000 + i);
+            second << (side == 0 ? QString() : QString::number(2000 + i));
+        }
+    }
+    const QByteArray bytes = header + labels.join('\t').toUtf8() + '\n' + first.join('\t').toUtf8() + '\n'
+        + second.join('\t').toUtf8() + '\n';
+    const quint64 before = RSpreadSheetFileReader::declarationKeysBuilt();
+    const QStringList imported = import(write("twice.txt", bytes));
+    const quint64 keys = RSpreadSheetFileReader::declarationKeysBuilt() - before;
+    ASSERT_EQ(imported.size(), 1) << messages.join('\n').toStdString();
+    // A few passes over the columns; a search per column would build about pairs * pairs keys.
+    EXPECT_LE(keys, quint64(10 * labels.size()));
+    // Both rows, with the depth and a data variable of every label.
+    const QStringList samples = imported.first().split(" ;");
+    ASSERT_EQ(samples.size(), 3);
+    EXPECT_EQ(samples[1].split(QLatin1Char(' '), Qt::SkipEmptyParts).size(), 1 + pairs);
+    EXPECT_TRUE(samples[2].startsWith(" 20/1 ")) << samples[2].left(80).toStdString();
+}
+
 TEST_F(SpreadsheetImport, HistoryLineBeforeAStationBelongsToThePreviousOne)
 {
     const QString path = write(

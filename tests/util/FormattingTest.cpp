@@ -482,3 +482,38 @@ TEST(Formatting, ShortGeneralNumberIsTheTextForm)
     for (double v : {0.0, -0.0, 1e6, 5e-5, -1e7, std::nan(""), HUGE_VAL, 100000.5, -234567.5})
         EXPECT_EQ(shortGeneralNumber(buffer, v), -1) << v;
 }
+
+TEST(Formatting, CaseFoldedText)
+{
+    const QChar highSurrogate(ushort(0xD801));
+    const struct
+    {
+        QString text;
+        QString folded;
+    } cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("depth [m]"), QStringLiteral("depth [m]")},
+        {QStringLiteral("Latitude [DEGREES_NORTH]"), QStringLiteral("latitude [degrees_north]")},
+        {QStringLiteral("v1 [U]"), QStringLiteral("v1 [u]")},
+        {QString::fromUtf8("TEMPÉRATURE [°C]"), QString::fromUtf8("température [°c]")},
+        {QString::fromUtf8("ΣΑΣ ς"), QString::fromUtf8("σασ σ")},
+        // Kelvin sign, and a letter of the Deseret alphabet beyond the basic plane.
+        {QString::fromUtf8("\u212A [K]"), QStringLiteral("k [k]")},
+        {QString::fromUcs4(U"A\U00010400b", 3), QString::fromUcs4(U"a\U00010428b", 3)},
+        // A lone surrogate is read as the replacement character, as the code point rules read it.
+        {QStringLiteral("A") + highSurrogate + QStringLiteral("B"), QString::fromUtf8("a\uFFFDb")},
+        {QStringLiteral("A") + QChar(0) + QStringLiteral("B"), QStringLiteral("a") + QChar(0) + QStringLiteral("b")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(caseFoldedText(c.text), c.folded) << c.text.toStdString();
+        // Texts equal but for case fold alike.
+        if (!c.text.contains(highSurrogate)) {
+            const QString upper = c.text.toUpper();
+            if (upper.compare(c.text, Qt::CaseInsensitive) == 0)
+                EXPECT_EQ(caseFoldedText(upper), c.folded) << c.text.toStdString();
+        }
+    }
+    // A text folded already is the same text, not a copy.
+    const QString plain = QStringLiteral("oxygen [umol/kg]");
+    EXPECT_TRUE(caseFoldedText(plain).isSharedWith(plain));
+}

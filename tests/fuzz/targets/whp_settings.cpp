@@ -4,6 +4,9 @@
 
 #include "import/readers/RWhpBottleFileReader.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 
 const char* const bottleFile = "BOTTLE,20120101ABC\n"
@@ -13,6 +16,20 @@ const char* const bottleFile = "BOTTLE,20120101ABC\n"
                                "33RR2012,P06,12,1,1,1,2,20120115,0930,-32.5,300.0,4000,10.0,20.5,35.1,2,230.1,2\n"
                                "33RR2012,P06,13,1,1,1,2,20120116,1030,-33.5,301.0,4100,12.0,19.5,35.0,2,231.0,2\n"
                                "END_DATA\n";
+
+// The bottle file, written once for the process into a folder of its own: the reader only reads it.
+QString bottleFilePath()
+{
+    static QTemporaryDir folder;
+    static const QString path = [] {
+        const QString p = folder.filePath(QStringLiteral("in_hy1.csv"));
+        QFile file(p);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bottleFile);
+        return p;
+    }();
+    return path;
+}
 
 // The tables of the input for the length of one run.
 struct InputWhpResources
@@ -27,6 +44,6 @@ QUELARA_FUZZ_TARGET(whp_settings)
 {
     fuzz::Scratch scratch;
     InputWhpResources resources(scratch.write(QStringLiteral("whp_import_settings.xml"), input));
-    FolderlessReader<RWhpBottleFileReader> reader(scratch.write(QStringLiteral("in_hy1.csv"), bottleFile));
+    FolderlessReader<RWhpBottleFileReader> reader(bottleFilePath());
     fuzz::note(runReader(reader));
 }

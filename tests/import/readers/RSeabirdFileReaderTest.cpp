@@ -123,6 +123,10 @@ TEST(RSeabirdFileReader, DepthAndPressureColumnsWinOverTimeAndTimeIsAWord)
         {"# name 0 = altM: Altimeter [m]\n# name 1 = timeS: Time, Elapsed [seconds]\n", "Time", true},
         {"# name 0 = t090C: Temperature [ITS-90, deg C]\n# name 1 = timeJ: Julian Days\n", "Julian", true},
         {"# name 0 = altM: Altimeter [m]\n# name 1 = t090C: Temperature [ITS-90, deg C]\n", "", false},
+        {"# name 0 = altM: Altimeter [m]\n# name 1 = tmr: Timer count\n", "", false},
+        {"# name 0 = altM: Altimeter [m]\n# name 1 = tq: Time_Q\n", "", false},
+        {"# name 0 = altM: Altimeter [m]\n# name 1 = tl: Local-time (UTC+1)\n", "Local", true},
+        {"# name 0 = altM: Altimeter [m]\n# name 1 = te: Ship time\xc3\xa9\n", "Ship", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.names.constData());
