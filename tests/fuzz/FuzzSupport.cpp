@@ -25,10 +25,11 @@
 
 #ifdef QUELARA_LSAN
 // Fontconfig keeps its caches for the life of the process, which every input's leak check would
-// count against the reader.
+// count against the reader; GLib, under Qt's event loop, keeps its threads' own blocks where the
+// leak check does not look (one was counted against an input that alone leaks nothing).
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig\n";
+    return "leak:libfontconfig\nleak:libglib\n";
 }
 #endif
 
