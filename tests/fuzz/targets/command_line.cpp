@@ -1,9 +1,9 @@
 // Command files read and parsed as a run reads them, without a window: the file made readable
 // (lone carriage returns, UTF-16), each line read and prepared (variables substituted, comment
-// cut), its command chosen with no collection, a read-only one without view and a writable one
-// with its view, and its arguments split as the commands split them. "set_var" lines set the
-// variables of the lines after them, a "delete_stations_matching" block's value lines are read
-// up to its end, and a line the run stops at ends the file, as in a run.
+// cut), its command chosen with a writable collection and its view and, for a command that needs
+// them, without, and its arguments split as the commands split them. "set_var" lines set the variables of the lines after
+// them, a "delete_stations_matching" block's value lines are read up to its end, and a line the
+// run stops at ends the file, as in a run.
 #include "FuzzTarget.h"
 
 #include "app/BatchLanguage.h"
@@ -36,25 +36,25 @@ int splitArguments(const QString& arguments, const char* separator)
     return numbers;
 }
 
-// What a line comes to in each state; the command of the writable state with a view.
+// The command of a line with a writable collection and its view (where every condition holds),
+// and without collection, where the first keyword found then is passed over when it needs one.
 int parsedLine(const QString& line, QString& arguments)
 {
-    const QString searched = batch::keywordSearchText(line);
-    check(searched.size() == line.size());
-    const bool states[][2] = {{false, false}, {false, true}, {true, false}, {true, true}};
-    batch::Choice choice;
-    for (const auto& state : states) {
-        choice = batch::chosenCommand(line, state[0], state[1]);
-        if (choice.command < 0)
-            continue;
-        const char* word = batch::keywords[choice.command].word;
-        const int length = int(std::strlen(word));
-        check(choice.argumentsAt >= length && choice.argumentsAt <= line.size());
-        check(searched.mid(choice.argumentsAt - length, length) == QLatin1String(word));
-    }
-    if (choice.command >= 0)
-        arguments = line.mid(choice.argumentsAt);
-    return choice.command;
+    const batch::Choice writable = batch::chosenCommand(line, true, true);
+    check(writable.passedOver < 0);
+    if (writable.command < 0)
+        return -1;
+    const batch::Keyword& keyword = batch::keywords[writable.command];
+    const int length = int(std::strlen(keyword.word));
+    check(writable.argumentsAt >= length && writable.argumentsAt <= line.size());
+    check(line.midRef(writable.argumentsAt - length, length) == QLatin1String(keyword.word));
+    arguments = line.mid(writable.argumentsAt);
+    if (keyword.need == batch::Always)
+        return writable.command;
+    const batch::Choice none = batch::chosenCommand(line, false, false);
+    check(none.passedOver == writable.command);
+    check(none.command < 0 || (none.command > writable.command && batch::keywords[none.command].need == batch::Always));
+    return writable.command;
 }
 
 } // namespace
@@ -114,8 +114,9 @@ QUELARA_FUZZ_TARGET(command_line)
             check(key.startsWith(QLatin1Char('%')) && key.endsWith(QLatin1Char('%')) && key.size() > 2);
             vars.insert(key, value);
         }
-        // "set_var" splits at "=", every other command at commas.
-        notes += QStringLiteral("/%1").arg(splitArguments(arguments, command == batch::SetVar ? "=" : ","));
+        // "set_var" split its arguments at "="; every other command splits them at commas.
+        if (command != batch::SetVar)
+            notes += QStringLiteral("/%1").arg(splitArguments(arguments, ","));
         notes += QStringLiteral("/") + batch::trimmedText(arguments.left(20));
     }
     fuzz::note(QStringLiteral("%1 lines, %2 variables:%3").arg(lines).arg(vars.size()).arg(notes));
