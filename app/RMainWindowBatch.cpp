@@ -2,6 +2,8 @@
 
 #include "app/RMainWindow.h"
 
+#include "app/BatchLanguage.h"
+
 #include "collection/AccessLock.h"
 #include "collops/RCollection.h"
 #include "collops/RCollectionTemplates.h"
@@ -20,7 +22,6 @@
 #include "util/RMessageList.h"
 #include "util/RProgress.h"
 #include "util/RSaveFile.h"
-#include "util/TextDecoding.h"
 #include "util/TextFiles.h"
 #include "util/TextRecords.h"
 #include "drawing/RWindow.h"
@@ -35,120 +36,18 @@
 #include <QLabel>
 #include <QStandardPaths>
 #include <QTemporaryFile>
-#include <QTextCodec>
 #include <QUrl>
 
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
 
+using namespace batch;
+
 const QString batchTitle = QStringLiteral("Batch File");
-
-// When a keyword is considered.
-enum Need { Always, ReadWrite, ViewOpen };
-
-enum Command {
-    OpenCollection,
-    OpenDataFile,
-    CreateCollection,
-    DeleteCollection,
-    SaveView,
-    LoadView,
-    LoadCfg,
-    SetBaseDirectory,
-    SetVar,
-    SetAnnotationStyle,
-    SetAxisFullRanges,
-    SetAxisRange,
-    CreateAnnotation,
-    ExportGraphics,
-    Export3dData,
-    ExportIsoanimation,
-    ExportData,
-    ImportData,
-    Quit,
-    DeleteStationsMatching,
-    CommandCount
-};
-
-struct Keyword
-{
-    const char* word;
-    Need need;
-};
-
-// Searched in this order; the first found whose condition holds is the command.
-const Keyword keywords[CommandCount] = {
-    {"open_collection", Always},
-    {"open_data_file", Always},
-    {"create_collection", Always},
-    {"delete_collection", ReadWrite},
-    {"save_view", ViewOpen},
-    {"load_view", ViewOpen},
-    {"load_cfg", ViewOpen},
-    {"set_base_directory", Always},
-    {"set_var", Always},
-    {"set_annotation_style", Always},
-    {"set_axis_full_ranges", ViewOpen},
-    {"set_axis_range", ViewOpen},
-    {"create_annotation", ViewOpen},
-    {"export_graphics", ViewOpen},
-    {"export_3d_data", ViewOpen},
-    {"export_isoanimation", ViewOpen},
-    {"export_data", ViewOpen},
-    {"import_data", ReadWrite},
-    {"quit", Always},
-    {"delete_stations_matching", ViewOpen},
-};
-
-constexpr int maxFields = 20;
-
-// Trims a field in place as command files always have: leading blanks and control characters
-// go (characters beyond ASCII stay: command files are UTF-8), then trailing blanks, and the
-// trailing zeros of a number. Returns the field's start.
-char* trimField(char* text)
-{
-    while (*text && (static_cast<unsigned char>(*text) <= ' ' || *text == 127))
-        ++text;
-    tStrip(text);
-    return text;
-}
-
-QString trimmedText(const QString& text)
-{
-    QByteArray bytes = text.toUtf8();
-    return QString::fromUtf8(trimField(bytes.data()));
-}
-
-// The argument text trimmed and split at a separator into at most 20 fields, empty ones kept.
-class Fields
-{
-public:
-    Fields(const QString& arguments, const char* separator) : bytes(arguments.toUtf8())
-    {
-        count = breakLine(trimField(bytes.data()), separator, fields, maxFields);
-    }
-    int size() const { return count; }
-    QString trimmed(int i) const
-    {
-        if (i >= count)
-            return QString();
-        QByteArray copy(fields[i]);
-        return QString::fromUtf8(trimField(copy.data()));
-    }
-    bool integer(int i, int& value) const { return i < count && std::sscanf(fields[i], "%d", &value) == 1; }
-    bool number(int i, float& value) const { return i < count && std::sscanf(fields[i], "%g", &value) == 1; }
-
-private:
-    QByteArray bytes;
-    char* fields[maxFields] = {};
-    int count = 0;
-};
 
 // Writes the lines in UTF-8 through a temporary file and a rename; failure tells why not.
 bool writeLinesReplacing(const QString& path, const QStringList& lines, QString* failure)
@@ -157,51 +56,6 @@ bool writeLinesReplacing(const QString& path, const QStringList& lines, QString*
     for (const QString& line : lines)
         bytes += line.toUtf8() + '\n';
     return RSaveFile::writeFile(path, bytes, failure);
-}
-
-// A file beginning with a UTF-16 byte-order mark as a UTF-8 copy in the folder, with line feeds
-// for its line ends; empty when the file is none or the copy fails, failure then telling why.
-QString utf8CopyOfUtf16File(const QString& path, const QString& folder, QString* failure)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() < 2)
-        return QString();
-    const auto b0 = static_cast<unsigned char>(bytes.at(0));
-    const auto b1 = static_cast<unsigned char>(bytes.at(1));
-    if (!((b0 == 0xff && b1 == 0xfe) || (b0 == 0xfe && b1 == 0xff)))
-        return QString();
-    QString text = QTextCodec::codecForName(b0 == 0xff ? "UTF-16LE" : "UTF-16BE")->toUnicode(bytes.mid(2));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QString dir = folder;
-    ensureFinalFNS(dir);
-    const QString copy = uniqueFileName(dir + QStringLiteral("QEL_UTF16_%1").arg(QFileInfo(path).fileName()));
-    QString why;
-    if (RSaveFile::writeFile(copy, text.toUtf8(), &why))
-        return copy;
-    if (failure)
-        *failure
-            = QStringLiteral("%1\n%2").arg(RMainWindow::errorMsgFromStatus(QEL::FileWriteErr, copy), why).trimmed();
-    return QString();
-}
-
-// The line with the text between its first double quote and the next blanked, so that no
-// keyword is found inside an annotation's text.
-QString keywordSearchText(const QString& line)
-{
-    QString masked = line;
-    const int open = masked.indexOf(QLatin1Char('"'));
-    if (open < 0)
-        return masked;
-    int close = masked.indexOf(QLatin1Char('"'), open + 1);
-    if (close < 0)
-        close = masked.size();
-    for (int i = open + 1; i < close; ++i)
-        masked[i] = QLatin1Char(' ');
-    return masked;
 }
 
 class FileGuard
@@ -245,10 +99,6 @@ QString outputProblem(const QString& path)
         return QStringLiteral("File %1 is write-protected.").arg(shownPath(file.absoluteFilePath()));
     return QString();
 }
-
-// Longest line, its variables substituted, and longest value of a variable: far beyond any path or
-// text, and a value that doubles itself line by line reaches it in a few lines, not all memory.
-constexpr int maxBatchLineLength = 1 << 20;
 
 // The state of one run of a command file, and its commands.
 class RBatchRun
@@ -342,22 +192,9 @@ bool RBatchRun::execute(const QString& line, FILE* file)
         return false;
     }
 
-    int command = -1;
-    int at = -1;
-    int passedOver = -1;
-    for (int k = 0; k < CommandCount && command < 0; ++k) {
-        const int i = searched.indexOf(QLatin1String(keywords[k].word));
-        if (i < 0)
-            continue;
-        const Need need = keywords[k].need;
-        if ((need == ReadWrite && !readWrite) || (need == ViewOpen && !view)) {
-            if (passedOver < 0)
-                passedOver = k;
-            continue;
-        }
-        command = k;
-        at = i;
-    }
+    const Choice choice = chosenCommand(line, readWrite, view != nullptr);
+    const int command = choice.command;
+    const int passedOver = choice.passedOver;
     if (command < 0) {
         // Only an empty line or a comment does nothing by right.
         if (passedOver >= 0)
@@ -366,7 +203,7 @@ bool RBatchRun::execute(const QString& line, FILE* file)
             failure = QStringLiteral("Unknown command: %1").arg(shown);
         return failure.isEmpty();
     }
-    const QString args = line.mid(at + int(std::strlen(keywords[command].word)));
+    const QString args = line.mid(choice.argumentsAt);
     // Only what the boxes of this line said explains its failure.
     w.takeUnshownBoxes();
     if (carryOut(command, view, line, args, file))
@@ -545,14 +382,10 @@ bool RBatchRun::loadView(RView* view, const QString& spec)
 
 bool RBatchRun::setVar(const QString& args)
 {
-    const Fields fields(args, "=");
-    const QString name = fields.trimmed(0);
-    if (fields.size() < 2 || name.isEmpty())
-        return fail(QStringLiteral("A name and a value are needed: NAME = value."));
-    const QString value = fields.trimmed(1);
-    if (value.size() > maxBatchLineLength)
-        return fail(QStringLiteral("The value is longer than %1 characters.").arg(maxBatchLineLength));
-    vars.insert(QStringLiteral("%%1%").arg(name), value);
+    QString key, value, why;
+    if (!variableAssignment(args, key, value, why))
+        return fail(why);
+    vars.insert(key, value);
     return true;
 }
 
@@ -786,20 +619,7 @@ int RMainWindow::importActionIdFromName(const QString& name)
 
 bool RMainWindow::readBatchLine(FILE* file, QString& line)
 {
-    char* buffer = nullptr;
-    size_t capacity = 0;
-    const ssize_t n = getline(&buffer, &capacity, file);
-    if (n < 0) {
-        std::free(buffer);
-        return false;
-    }
-    // The text ends at the line end, a lone carriage return or a zero byte.
-    size_t length = 0;
-    while (length < size_t(n) && buffer[length] != '\n' && buffer[length] != '\r' && buffer[length] != '\0')
-        ++length;
-    line = decodedUtf8OrLatin1(QByteArray(buffer, int(qMin<size_t>(length, size_t(INT_MAX)))));
-    std::free(buffer);
-    return true;
+    return batch::readLine(file, line);
 }
 
 bool RMainWindow::processCommandFile(const QString& path, bool* quitOut, bool closeOnQuit)
@@ -844,28 +664,17 @@ bool RMainWindow::processCommandFile(const QString& path, bool* quitOut, bool cl
         }
     };
 
-    QString readPath = path;
     QStringList copies;
-    if (validateEOLFileFormat(readPath, runTmpDir) < 0) {
-        reportFailure(errorMsgFromStatus(QEL::FileOpenErr, path), QStringList());
-        return false;
-    }
-    if (readPath != path)
-        copies << readPath;
     const auto removeCopies = [&copies] {
         for (const QString& copy : copies)
             QFile::remove(copy);
     };
-    QString copyFailure;
-    const QString utf8Copy = utf8CopyOfUtf16File(readPath, runTmpDir, &copyFailure);
-    if (!copyFailure.isEmpty()) {
-        reportFailure(copyFailure, QStringList());
+    QString openFailure;
+    const QString readPath = readableFile(path, runTmpDir, copies, openFailure);
+    if (readPath.isEmpty()) {
+        reportFailure(openFailure, QStringList());
         removeCopies();
         return false;
-    }
-    if (!utf8Copy.isEmpty()) {
-        readPath = utf8Copy;
-        copies << utf8Copy;
     }
 
     const bool wasBatch = setBatchMode(true);
@@ -890,17 +699,14 @@ bool RMainWindow::processCommandFile(const QString& path, bool* quitOut, bool cl
         while (ok && readBatchLine(file.file, line)) {
             ++run.lineNumber;
             const int lineNumber = run.lineNumber;
-            if (!substitutedString(line, run.vars, maxBatchLineLength, line)) {
+            if (!preparedLine(line, run.vars)) {
                 ok = false;
                 failure = QStringLiteral("l: %1. Line longer than %2 characters with its variables substituted.")
                               .arg(lineNumber)
-                              .arg(maxBatchLineLength);
+                              .arg(maxLineLength);
                 run.messages.appendErrorMsg(failure);
                 break;
             }
-            const int comment = line.indexOf(QLatin1Char('#'));
-            if (comment >= 0)
-                line.truncate(comment);
             const bool done = run.execute(line, file.file);
             reportWarnings(lineNumber);
             if (!done) {

@@ -394,7 +394,9 @@ char* tStrip(char* text)
 {
     bool isNumber = true;
     const char* lastPoint = nullptr;
-    for (char* p = text; *p; ++p) {
+    // The point matters only in a number: the first other character ends the look, which on a
+    // long text would otherwise cost a table search per character.
+    for (char* p = text; *p && isNumber; ++p) {
         if (isPrintable(*p) && !std::strchr("+,-./0123456789", *p))
             isNumber = false;
         if (*p == '.')

@@ -211,7 +211,8 @@ TEST(Formatting, NumberFields)
     {
         const char* field;
         const char* expected;
-    } strips[] = {{"  12.500  ", "12.5"}, {"2.000", "2."}, {"100", "100"}, {" ab0.10 ", "ab0.10"}, {"   ", ""}};
+    } strips[] = {{"  12.500  ", "12.5"}, {"2.000", "2."}, {"100", "100"}, {" ab0.10 ", "ab0.10"}, {"   ", ""},
+                  {"1.50x0", "1.50x0"}};
     for (const auto& c : strips) {
         char text[32];
         std::strcpy(text, c.field);

@@ -1,0 +1,4 @@
+delete_stations_matching Cruise
+C3
+delete_stations_end
+set_axis_full_ranges -1

@@ -1,0 +1,1 @@
+set_base_directory .load_cfg none.cfgquit
