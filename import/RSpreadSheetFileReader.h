@@ -128,6 +128,9 @@ protected:
     };
     // For every column the declaration that holds for it, judged in one pass.
     std::vector<ColumnDeclaration> columnDeclarations() const;
+    // The declaration that holds for the column; null for none. Without the analysis's lookups
+    // only a label declared both ways costs a pass over the columns.
+    const RVarProperties* declarationOf(int column) const;
     // For every column whether isDeclaredDataColumn holds, judged in one pass.
     std::vector<bool> declaredDataColumnFlags() const;
     void dropAnalysisLookups();

@@ -199,9 +199,7 @@ bool RSpreadSheetFileReader::varPropertiesFor(int column, QELVariable::VarType& 
     QELCompositeLabel::defaultVarProperties(varType, valueType, byteSize, decimals, qfScheme, isPrimary);
     comment.clear();
     const QString key = declarationKey(column);
-    const RVarProperties* declared = size_t(column) < declarations.size()
-        ? declarations[size_t(column)].properties
-        : columnDeclarations().at(size_t(column)).properties;
+    const RVarProperties* declared = declarationOf(column);
     if (declared) {
         varType = declared->varType;
         valueType = declared->valueType;
@@ -301,6 +299,17 @@ std::vector<RSpreadSheetFileReader::ColumnDeclaration> RSpreadSheetFileReader::c
         seen.insert(key);
     }
     return result;
+}
+
+const RVarProperties* RSpreadSheetFileReader::declarationOf(int column) const
+{
+    if (size_t(column) < declarations.size())
+        return declarations[size_t(column)].properties;
+    const QString key = declarationKey(column);
+    if (metaDeclarations.contains(key) && dataDeclarations.contains(key))
+        return column < labels.size() ? columnDeclarations().at(size_t(column)).properties : nullptr;
+    const auto found = varProperties.constFind(key);
+    return found != varProperties.constEnd() ? &found.value() : nullptr;
 }
 
 std::vector<bool> RSpreadSheetFileReader::declaredDataColumnFlags() const
