@@ -169,10 +169,9 @@ void RSpreadSheetFileReader::appendVarPropertiesFromLine(const QString& line)
                                  : QELVariable::VarType(enumValue<QELVariable::VarType>(name, QELVariable::METABASIC));
     }
     const bool primary = line.contains(QLatin1String("is_primary_variable=\"T\""));
-    if (QELVariable::isMetaVar(varType))
-        metaDeclared.insert(label);
-    varProperties.remove(label);
-    varProperties.insert(label, RVarProperties(varType, valueType, byteSize, qfScheme, decimals, comment, primary));
+    const RVarProperties properties(varType, valueType, byteSize, qfScheme, decimals, comment, primary);
+    (QELVariable::isMetaVar(varType) ? metaDeclarations : dataDeclarations).insert(label, properties);
+    varProperties.insert(label, properties);
 }
 
 void RSpreadSheetFileReader::setColumnNameAndUnitLabels()
@@ -264,7 +263,8 @@ bool RSpreadSheetFileReader::analyzeImportFile(RMessageList* messages, bool sing
         encoding.clear();
         missingValues.clear();
         varProperties.clear();
-        metaDeclared.clear();
+        metaDeclarations.clear();
+        dataDeclarations.clear();
         headerNumber = -1;
         while (!textFile->atEnd()) {
             const QString line = textFile->readLine();

@@ -121,6 +121,16 @@ protected:
                           const QMap<QString, QString>* labelProperties) const;
     RImportVariable* importVarFor(int column, const QMap<QString, QString>* labelProperties);
     void buildAnalysisLookups();
+    struct ColumnDeclaration
+    {
+        const RVarProperties* properties = nullptr; // null when the header declares none
+        bool holdsSamples = false; // a data variable's column
+    };
+    // For every column the declaration that holds for it, judged in one pass.
+    std::vector<ColumnDeclaration> columnDeclarations() const;
+    // The declaration that holds for the column; null for none. Without the analysis's lookups
+    // only a label declared both ways costs a pass over the columns.
+    const RVarProperties* declarationOf(int column) const;
     // For every column whether isDeclaredDataColumn holds, judged in one pass.
     std::vector<bool> declaredDataColumnFlags() const;
     void dropAnalysisLookups();
@@ -149,9 +159,10 @@ protected:
     int firstDataLine = -1;
     QList<double> missingValues;
     QMap<QString, RVarProperties> varProperties;
-    // Labels that a "//<MetaVariable>" line declares, also when a data variable of the same label
-    // took their place in varProperties.
-    QSet<QString> metaDeclared;
+    // The last "//<MetaVariable>" and the last "//<DataVariable>" line of each label, also when a
+    // declaration of the other kind took their place in varProperties.
+    QMap<QString, RVarProperties> metaDeclarations;
+    QMap<QString, RVarProperties> dataDeclarations;
     bool hasMiscDir = false;
     QString miscDirPath;
     QHash<QString, int> localFileRefs;
@@ -197,6 +208,6 @@ protected:
     std::vector<RImportVariable*> columnVars;
     QHash<QString, int> firstColumnOfLabel;
     std::vector<int> varColumnsLeft;
-    // Whether the header declares column k a data variable, while the analysis runs (empty else).
-    std::vector<bool> declaredDataColumns;
+    // The declaration of column k, while the analysis runs (empty else).
+    std::vector<ColumnDeclaration> declarations;
 };

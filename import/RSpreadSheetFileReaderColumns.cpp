@@ -140,21 +140,10 @@ QString RSpreadSheetFileReader::declarationKey(int column) const
 
 bool RSpreadSheetFileReader::isDeclaredDataColumn(int column) const
 {
-    if (size_t(column) < declaredDataColumns.size())
-        return declaredDataColumns[size_t(column)];
-    const QString key = declarationKey(column);
-    const auto declared = varProperties.constFind(key);
-    if (declared == varProperties.constEnd() || QELVariable::isMetaVar(declared->varType))
-        return false;
-    if (!metaDeclared.contains(key))
-        return true;
-    // A label declared for a meta and a data variable (a trajectory's positions) names the meta
-    // column first: only its later columns hold samples.
-    for (int i = 0; i < column; ++i) {
-        if (declarationKey(i) == key)
-            return true;
-    }
-    return false;
+    if (size_t(column) < declarations.size())
+        return declarations[size_t(column)].holdsSamples;
+    const std::vector<bool> flags = declaredDataColumnFlags();
+    return size_t(column) < flags.size() && flags[size_t(column)];
 }
 
 int RSpreadSheetFileReader::columnID(const QELVariable* variable, int& conversionType) const
@@ -210,8 +199,8 @@ bool RSpreadSheetFileReader::varPropertiesFor(int column, QELVariable::VarType& 
     QELCompositeLabel::defaultVarProperties(varType, valueType, byteSize, decimals, qfScheme, isPrimary);
     comment.clear();
     const QString key = declarationKey(column);
-    const auto declared = varProperties.constFind(key);
-    if (declared != varProperties.constEnd()) {
+    const RVarProperties* declared = declarationOf(column);
+    if (declared) {
         varType = declared->varType;
         valueType = declared->valueType;
         byteSize = declared->byteSize;
@@ -275,23 +264,61 @@ void RSpreadSheetFileReader::buildAnalysisLookups()
     // The first column of a label wins, as a search from the left finds it.
     for (int i = labels.size() - 1; i >= 0; --i)
         firstColumnOfLabel.insert(labels.at(i), i);
-    declaredDataColumns = declaredDataColumnFlags();
+    declarations = columnDeclarations();
+}
+
+std::vector<RSpreadSheetFileReader::ColumnDeclaration> RSpreadSheetFileReader::columnDeclarations() const
+{
+    // A label declared for a meta and a data variable (a trajectory's positions) names the meta
+    // column first: its first column takes the meta declaration, its later columns hold samples
+    // and take the data declaration. A single column of such a label takes the declaration given
+    // last, and holds no samples of its own.
+    QStringList keys;
+    keys.reserve(labels.size());
+    QHash<QString, int> columnsOfBoth;
+    for (int i = 0; i < labels.size(); ++i) {
+        keys << declarationKey(i);
+        if (metaDeclarations.contains(keys.last()) && dataDeclarations.contains(keys.last()))
+            ++columnsOfBoth[keys.last()];
+    }
+    std::vector<ColumnDeclaration> result(size_t(labels.size()));
+    QSet<QString> seen;
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString& key = keys.at(i);
+        const bool later = seen.contains(key);
+        const int ofBoth = columnsOfBoth.value(key);
+        const QMap<QString, RVarProperties>* from = &varProperties;
+        if (ofBoth > 1)
+            from = later ? &dataDeclarations : &metaDeclarations;
+        const auto found = from->constFind(key);
+        if (found != from->constEnd()) {
+            ColumnDeclaration& column = result[size_t(i)];
+            column.properties = &found.value();
+            column.holdsSamples = !QELVariable::isMetaVar(found->varType) && (ofBoth == 0 || later);
+        }
+        seen.insert(key);
+    }
+    return result;
+}
+
+const RVarProperties* RSpreadSheetFileReader::declarationOf(int column) const
+{
+    if (size_t(column) < declarations.size())
+        return declarations[size_t(column)].properties;
+    const QString key = declarationKey(column);
+    if (metaDeclarations.contains(key) && dataDeclarations.contains(key))
+        return column < labels.size() ? columnDeclarations().at(size_t(column)).properties : nullptr;
+    const auto found = varProperties.constFind(key);
+    return found != varProperties.constEnd() ? &found.value() : nullptr;
 }
 
 std::vector<bool> RSpreadSheetFileReader::declaredDataColumnFlags() const
 {
-    // As isDeclaredDataColumn judges each column, in one pass: of a label declared for a meta and
-    // a data variable only the columns after its first hold samples.
-    std::vector<bool> declared(size_t(labels.size()), false);
-    QSet<QString> seen;
-    for (int i = 0; i < labels.size(); ++i) {
-        const QString key = declarationKey(i);
-        const auto found = varProperties.constFind(key);
-        if (found != varProperties.constEnd() && !QELVariable::isMetaVar(found->varType))
-            declared[size_t(i)] = !metaDeclared.contains(key) || seen.contains(key);
-        seen.insert(key);
-    }
-    return declared;
+    const std::vector<ColumnDeclaration> declared = columnDeclarations();
+    std::vector<bool> flags(declared.size(), false);
+    for (size_t i = 0; i < declared.size(); ++i)
+        flags[i] = declared[i].holdsSamples;
+    return flags;
 }
 
 void RSpreadSheetFileReader::dropAnalysisLookups()
@@ -301,8 +328,8 @@ void RSpreadSheetFileReader::dropAnalysisLookups()
     firstColumnOfLabel.clear();
     varColumnsLeft.clear();
     varColumnsLeft.shrink_to_fit();
-    declaredDataColumns.clear();
-    declaredDataColumns.shrink_to_fit();
+    declarations.clear();
+    declarations.shrink_to_fit();
 }
 
 bool RSpreadSheetFileReader::createImportVarsFromImportFile(RMessageList*, const QMap<QString, QString>* labelProperties)

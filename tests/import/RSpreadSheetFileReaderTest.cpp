@@ -385,6 +385,59 @@ TEST_F(SpreadsheetImport, ALabelOfAMetaAndADataVariableNamesTheMetaColumnFirst)
         << messages.join('\n').toStdString();
 }
 
+// A label the header declares for a meta and for a data variable, its meta column first, in
+// either order of the declarations: each column feeds the variable of its own declaration.
+TEST_F(SpreadsheetImport, ALabelDeclaredForAMetaAndADataVariableKeepsBothColumns)
+{
+    const QByteArray meta
+        = "//<MetaVariable>label=\"P0 [dbar]\" var_type=\"METABASIC\" value_type=\"FLOAT\" qf_schema=\"QEL\" significant_digits=\"0\" comment=\"\"</MetaVariable>\n";
+    const QByteArray data
+        = "//<DataVariable>label=\"P0 [dbar]\" value_type=\"DOUBLE\" qf_schema=\"QEL\" significant_digits=\"3\" is_primary_variable=\"F\" comment=\"\"</DataVariable>\n";
+    const QByteArray depth
+        = "//<DataVariable>label=\"Depth [m]\" value_type=\"FLOAT\" qf_schema=\"QEL\" significant_digits=\"1\" is_primary_variable=\"T\" comment=\"\"</DataVariable>\n";
+    const QByteArray table(
+        "Cruise\tStation\tType\tyyyy-mm-ddThh:mm:ss.sss\tLongitude [degrees_east]\tLatitude [degrees_north]\t"
+        "P0 [dbar]\tDepth [m]\tP0 [dbar]\n"
+        "C\t1\tC\t2001-05-17T12:00:00\t10\t50\t1000\t10\t5.125\n"
+        "\t\t\t\t\t\t\t20\t6.25\n"
+        "C\t2\tC\t2001-05-18T12:00:00\t11\t50\t1010\t10\t7.5\n");
+    const struct
+    {
+        const char* what;
+        QByteArray declarations;
+    } cases[] = {
+        {"meta declared first", meta + depth + data},
+        {"data declared first", depth + data + meta},
+    };
+    for (const auto& c : cases) {
+        const QString path = write("twice.txt", "//<DataField>Ocean</DataField>\n//<DataType>Profiles</DataType>\n"
+                                                    + c.declarations + table);
+        const QStringList imported = import(path);
+        ASSERT_TRUE(win.manager.isCollectionOpen()) << c.what << messages.join('\n').toStdString();
+        RCollection* coll = win.manager.collection();
+        QStringList metaValues;
+        RStation st(coll, 100);
+        for (QELVariable* m : coll->QELCollection::extendedMetaVarPtrList()) {
+            QString text = m->fullLabel() + ":";
+            for (int id = 0; id < coll->stationCount(); ++id)
+                text += " " + (st.readData(id) == QEL::NoErr ? st.metaStringValue(m) : QStringLiteral("?"));
+            metaValues << text;
+        }
+        EXPECT_EQ(metaValues.join('\n').toStdString(), "P0 [dbar]: 1000 1010") << c.what;
+        QStringList dataVars;
+        for (QELVariable* v : coll->QELCollection::dataVarPtrList())
+            dataVars << v->fullLabel();
+        EXPECT_EQ(dataVars.join(", ").toStdString(), "Depth [m], P0 [dbar]") << c.what;
+        EXPECT_EQ(imported.join('\n').toStdString(),
+                  "C 1 (C)|C|2001-05-17T12:00:00|10\u00B0E / 50\u00B0N| ; 10/1 5.125/1 ; 20/1 6.25/1\n"
+                  "C 2 (C)|C|2001-05-18T12:00:00|11\u00B0E / 50\u00B0N| ; 10/1 7.5/1")
+            << c.what << "\n" << messages.join('\n').toStdString();
+        QFile::remove(path);
+        win.manager.closeCollection(true, true);
+        RCollection::removeCollection(collectionPath("twice"), true);
+    }
+}
+
 // A wide file whose labels are each declared for a meta and a data variable (its first column the
 // meta one): the import judges every column once, not by a search of the columns left of it.
 TEST_F(SpreadsheetImport, ColumnsOfLabelsDeclaredTwiceAreJudgedInLinearWork)
@@ -421,6 +474,8 @@ TEST_F(SpreadsheetImport, ColumnsOfLabelsDeclaredTwiceAreJudgedInLinearWork)
     ASSERT_EQ(samples.size(), 3);
     EXPECT_EQ(samples[1].split(QLatin1Char(' '), Qt::SkipEmptyParts).size(), 1 + pairs);
     EXPECT_TRUE(samples[2].startsWith(" 20/1 ")) << samples[2].left(80).toStdString();
+    // The data columns' values, not the meta columns'.
+    EXPECT_TRUE(samples[1].startsWith(" 10/1 1000/1 1001/1 ")) << samples[1].left(80).toStdString();
 }
 
 TEST_F(SpreadsheetImport, HistoryLineBeforeAStationBelongsToThePreviousOne)
