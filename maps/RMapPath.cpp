@@ -96,7 +96,9 @@ void RMapPath::addGMSegment(RSegmentedPolygon* piece, double fromLat, double toL
     if (fromLat == QEL::missDOUBLE)
         fromLat = last.y();
     const double d = std::fabs(toLat - fromLat);
-    if (d < 2) {
+    // Beyond the globe's 180 degrees (latitudes off it) the seam takes no steps of a degree: a
+    // gazetteer's polygon at 10^12 degrees made billions of them.
+    if (d < 2 || !(d <= 180)) {
         piece->addNode(QPointF(lon, (fromLat + toLat) / 2), false);
     } else {
         const double sign = toLat > fromLat ? 1 : -1;

@@ -836,27 +836,42 @@ TEST_F(CommandTableTest, DialogRowsAskTheirDialogs)
     EXPECT_TRUE(w->draws.isEmpty());
 }
 
-// A gazetteer whose file ends inside a four-byte character (a copy cut short) is read up to it:
-// the character's first three bytes once overran the decoder's state, whose release then freed
-// them as a pointer.
-TEST_F(CommandTableTest, AGazetteerCutInsideACharacterIsReadUpToIt)
+// Gazetteer files as the map's Gazetteer command reads them: one that ends inside a four-byte
+// character (a copy cut short) is read up to it, whose first three bytes once overran the
+// decoder's state and crashed the program; one with a polygon at latitudes far off the globe is
+// read at once, where the seam once took a step for every degree of them.
+TEST_F(CommandTableTest, GazetteersCutShortOrOffTheGlobeAreRead)
 {
-    CommandWindow* w = startOver("gazetteer.qel", "$FullScreenMap$");
-    ASSERT_NE(w, nullptr);
-    RView* view = w->currentView();
-    ASSERT_TRUE(QDir().mkpath(w->userDirectory() + "gazetteers"));
-    QFile gazetteer(w->userDirectory() + "gazetteers/GazetteerGEBCO.gzt");
-    ASSERT_TRUE(gazetteer.open(QIODevice::WriteOnly));
-    gazetteer.write("Name;Type;Count\nFeature;\nx;y;1;10;5\nSea \xC3\xA9;y;1;12;6\nBank;y;1;11;\xF0\x9F\x98");
-    gazetteer.close();
-    w->canvasWidget()->currentWinId = 0;
-    w->dialogScripts["DlgSetGazetteer"] << [](QDialog& form) {
-        return ScriptedWindow::clickButton(form, "PushButton1");
+    const struct
+    {
+        const char* name;
+        QByteArray items;
+        int count;
+    } cases[] = {
+        {"cut inside a character", "Sea \xC3\xA9;y;1;12;6\nBank;y;1;11;\xF0\x9F\x98", 2},
+        {"off the globe", "Sea;y;1;12;6\nRing;y;4;10;0;-10;0;-10;1000000000;10;1000000000\n", 2},
     };
-    w->processMenuID(415);
-    const auto* names = dynamic_cast<const RGazetteer*>(view->gazetteer);
-    ASSERT_NE(names, nullptr);
-    EXPECT_EQ(names->size(), 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CommandWindow* w = startOver(QStringLiteral("%1.qel").arg(int(&c - cases)), "$FullScreenMap$");
+        ASSERT_NE(w, nullptr);
+        RView* view = w->currentView();
+        ASSERT_TRUE(QDir().mkpath(w->userDirectory() + "gazetteers"));
+        QFile gazetteer(w->userDirectory() + "gazetteers/GazetteerGEBCO.gzt");
+        ASSERT_TRUE(gazetteer.open(QIODevice::WriteOnly));
+        gazetteer.write("Name;Type;Count\nFeature;\nx;y;1;10;5\n" + c.items);
+        gazetteer.close();
+        w->canvasWidget()->currentWinId = 0;
+        w->dialogScripts["DlgSetGazetteer"] << [](QDialog& form) {
+            return ScriptedWindow::clickButton(form, "PushButton1");
+        };
+        w->processMenuID(415);
+        const auto* names = dynamic_cast<const RGazetteer*>(view->gazetteer);
+        ASSERT_NE(names, nullptr);
+        EXPECT_EQ(names->size(), c.count);
+        w->drawCanvas(true, 0);
+        delete w;
+    }
 }
 
 // What the rows hand to their dialogs: the window and the synchronisation, the neutral-density
