@@ -909,9 +909,17 @@ private:
     {
         QString text;
         int width = -1;
-        QString fontKey;
+        QFont font;
         int extra = 0;
     } fitted;
+    // The widest text of each short pane in the font it was measured in: the panes are laid out
+    // several times a start, and measuring their texts was most of it.
+    struct PaneWidest
+    {
+        QFont font;
+        int width = -1;
+    };
+    PaneWidest paneWidest[sbPanesCount];
     int plusMk = 0;
     bool layoutChangedFlag = false;
     RVarIdentifier currVar {0, RVarIdentifier::MetaVar};

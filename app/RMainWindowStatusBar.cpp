@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <initializer_list>
@@ -33,6 +34,31 @@ namespace {
 // The passes of the event loop during a report: often enough for the bar to move smoothly and for
 // Escape to be felt at once, seldom enough that painting never outweighs the work reported.
 constexpr qint64 progressPassMs = 40;
+
+// Whether a word-wrapped label's plain text lies on one line at the label's width with room to spare,
+// so that laying it out at that width and unbounded gives one height. Texts it cannot judge cheaply
+// (rich text, breaks, tabs) and those near the width are laid out.
+bool fitsOneLine(const QLabel* label)
+{
+    const QString text = label->text();
+    if (text.isEmpty())
+        return true;
+    if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+        return false;
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    const QFontMetrics metrics = label->fontMetrics();
+    const QMargins margins = label->contentsMargins();
+    const int x = metrics.horizontalAdvance(QLatin1Char('x'));
+    const int room = label->width() - margins.left() - margins.right() - 2 * label->margin()
+        - std::max(label->indent(), 0) - 3 * x;
+    // Measuring costs about half the layouts: a text that by its average width needs more lines
+    // goes to them at once.
+    if (qint64(text.size()) * metrics.averageCharWidth() > room)
+        return false;
+    return metrics.horizontalAdvance(text) <= room;
+}
 
 } // namespace
 
@@ -220,12 +246,16 @@ void RMainWindow::layoutStatusPanes()
     // size they widen to hold their widest texts.
     const auto holding = [this](int pane, int width, std::initializer_list<const char*> texts) {
         const QLabel* label = panes[pane];
-        const QFontMetrics metrics = label->fontMetrics();
-        int widest = 0;
-        for (const char* text : texts)
-            widest = std::max(widest, metrics.horizontalAdvance(QLatin1String(text)));
+        PaneWidest& widest = paneWidest[pane];
+        if (widest.width < 0 || !(widest.font == label->font())) {
+            const QFontMetrics metrics = label->fontMetrics();
+            widest.font = label->font();
+            widest.width = 0;
+            for (const char* text : texts)
+                widest.width = std::max(widest.width, metrics.horizontalAdvance(QLatin1String(text)));
+        }
         const QMargins margins = label->contentsMargins();
-        return std::max(width, widest + 2 + margins.left() + margins.right());
+        return std::max(width, widest.width + 2 + margins.left() + margins.right());
     };
     const int left5 = W - c;
     const int right5 = W - 1 - int(0.5 * u);
@@ -261,12 +291,11 @@ void RMainWindow::fitStatusBarHeight()
         return;
     // The lines beyond the first that the status text takes at the pane's width. Each fit lays the
     // text out twice, and the layouts of a start ask four times for the same text and width.
-    const QString fontKey = status->font().key();
-    if (status->text() != fitted.text || width != fitted.width || fontKey != fitted.fontKey) {
+    if (status->text() != fitted.text || width != fitted.width || !(status->font() == fitted.font)) {
         fitted.text = status->text();
         fitted.width = width;
-        fitted.fontKey = fontKey;
-        fitted.extra = fitted.text.isEmpty()
+        fitted.font = status->font();
+        fitted.extra = fitsOneLine(status)
             ? 0
             : std::max(status->heightForWidth(width) - status->heightForWidth(QWIDGETSIZE_MAX), 0);
     }

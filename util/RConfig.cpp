@@ -85,12 +85,19 @@ RConfig::~RConfig()
 
 void RConfig::read()
 {
+    readStamp.valid = false;
     QFile file(filePath);
     if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
         selectedGroup = groups.end();
         return;
     }
+    // Only a read into empty groups gives the file's own groups; a file that changed while it was
+    // read is not kept either.
+    struct stat opened;
+    bool stamped = groups.empty() && ::fstat(file.handle(), &opened) == 0;
     const QByteArray bytes = file.readAll();
+    struct stat after;
+    stamped = stamped && ::fstat(file.handle(), &after) == 0 && sameStamp(stampOf(opened), after);
     file.close();
 
     // Written back in the 8-bit codec, text read through a byte-order mark could be lost.
@@ -119,6 +126,33 @@ void RConfig::read()
         selectedGroup->second[line.left(eq).trimmed().toString()] = line.mid(eq + 1).trimmed().toString();
     }
     modified = false;
+    if (stamped) {
+        readStamp = stampOf(opened);
+        readGroups = groups;
+        headerRead = selectedGroup != groups.end();
+        lastHeaderRead = headerRead ? selectedGroup->first : QString();
+    } else {
+        readGroups.clear();
+    }
+}
+
+RConfig::FileStamp RConfig::stampOf(const struct stat& st)
+{
+    FileStamp stamp;
+    stamp.valid = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.changed = st.st_ctim;
+    stamp.modified = st.st_mtim;
+    return stamp;
+}
+
+bool RConfig::sameStamp(const FileStamp& stamp, const struct stat& st)
+{
+    return stamp.valid && stamp.device == st.st_dev && stamp.inode == st.st_ino && stamp.size == st.st_size
+        && stamp.changed.tv_sec == st.st_ctim.tv_sec && stamp.changed.tv_nsec == st.st_ctim.tv_nsec
+        && stamp.modified.tv_sec == st.st_mtim.tv_sec && stamp.modified.tv_nsec == st.st_mtim.tv_nsec;
 }
 
 bool RConfig::write(const QString& newPath)
@@ -127,6 +161,9 @@ bool RConfig::write(const QString& newPath)
         return true;
     if (!newPath.isEmpty())
         filePath = newPath;
+    // What is written is read again by the next refresh: a written text need not read back as the
+    // groups it came from.
+    readStamp.valid = false;
 
     QString text;
     if (markedCodec)
@@ -169,8 +206,18 @@ void RConfig::refresh(const QString& group)
     QString name = group;
     if (name.isEmpty() && selectedGroup != groups.end())
         name = selectedGroupName;
-    clear();
-    read();
+    // Every writer of these files replaces them, which gives a new inode; one written in place
+    // changes its times or its size.
+    struct stat now;
+    if (readStamp.valid && ::stat(QFile::encodeName(filePath).constData(), &now) == 0 && sameStamp(readStamp, now)) {
+        groups = readGroups;
+        selectedGroupName.clear();
+        selectedGroup = headerRead ? groups.find(lastHeaderRead) : groups.end();
+        modified = false;
+    } else {
+        clear();
+        read();
+    }
     if (!name.isEmpty())
         setGroup(name);
 }

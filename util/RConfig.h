@@ -6,6 +6,8 @@
 
 #include <map>
 
+#include <sys/stat.h>
+
 class QTextCodec;
 
 // A settings file held in memory as sorted groups of sorted key/value texts. Every
@@ -81,6 +83,9 @@ private:
     const QString* findValue(const QString& key) const;
     bool storeValue(const QString& key, const QString& value);
     QTextCodec* configuredCodec() const;
+    struct FileStamp;
+    static FileStamp stampOf(const struct stat& st);
+    static bool sameStamp(const FileStamp& stamp, const struct stat& st);
 
     QString filePath;
     Groups groups;
@@ -90,4 +95,18 @@ private:
     char codecName[80] = {};
     // The encoding a byte-order mark chose when the file was read; null without one.
     QTextCodec* markedCodec = nullptr;
+    // The file as the last read found it, with what identified the file then: a refresh of a file
+    // still the same takes the groups from here. A start refreshes the settings three times.
+    struct FileStamp
+    {
+        bool valid = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = -1;
+        timespec changed {};
+        timespec modified {};
+    } readStamp;
+    Groups readGroups;
+    QString lastHeaderRead;
+    bool headerRead = false;
 };

@@ -156,6 +156,33 @@ TEST_F(MenuWindowTest, PaneGeometry)
         EXPECT_EQ(pane->height(), w->statusBar()->height());
 }
 
+// The status text takes the lines it needs at every width of the window, and one line where it fits:
+// the bar is one line high again.
+TEST_F(MenuWindowTest, StatusTextTakesTheLinesItNeedsAtEveryWidth)
+{
+    MenuWindow* w = start();
+    ASSERT_TRUE(w);
+    w->show();
+    const QString texts[] = {RMainWindow::noCollectionText,
+                             QStringLiteral("Click on the canvas to add points; press Esc to end, Backspace to remove "
+                                            "the last point, Enter to close the polygon."),
+                             QStringLiteral("Ready"), QStringLiteral("<b>Bold</b> and plain text of some length here")};
+    QLabel* pane = w->statusLabels().at(RMainWindow::SBStatus);
+    for (const QString& text : texts)
+        for (int width = 520; width <= 1600; width += 9) {
+            w->resize(width, 700);
+            w->setSBMessage(RMainWindow::SBStatus, text, QString());
+            QCoreApplication::processEvents();
+            const int lines = pane->heightForWidth(pane->width()) - pane->heightForWidth(QWIDGETSIZE_MAX);
+            SCOPED_TRACE(QStringLiteral("%1 at %2").arg(text).arg(width).toStdString());
+            EXPECT_GE(pane->height(), pane->heightForWidth(pane->width()));
+            if (lines <= 0) {
+                EXPECT_EQ(w->statusBar()->minimumHeight(), 0);
+            }
+        }
+    w->setSBMessage(RMainWindow::SBStatus, QString(), QString());
+}
+
 // The access, sample-filter and station-filter panes hold their widest texts at every text size the
 // settings offer, in a normal and in a narrow window; at the program's size they keep their widths.
 TEST_F(MenuWindowTest, ShortPanesHoldTheirTextsAtEveryTextSize)

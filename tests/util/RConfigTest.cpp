@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TestFiles.h"
 
 namespace {
@@ -300,6 +302,48 @@ TEST_F(RConfigTest, RefreshDropsChangesAndReselects)
     EXPECT_TRUE(config.isModified());
     config.refresh();
     EXPECT_EQ(config.getIntEntry(QStringLiteral("k")), 1);
+}
+
+// A refresh of a file nobody changed takes what was read; every other change to the file is read again.
+TEST_F(RConfigTest, RefreshReadsWhatChangedTheFile)
+{
+    struct
+    {
+        const char* what;
+        std::function<void(const QString&)> change;
+        const char* k;
+    } cases[] = {
+        {"unchanged", [](const QString&) {}, "1"},
+        {"replaced by another writer",
+         [](const QString& p) {
+             RConfig other(p, nullptr, QStringLiteral("A"));
+             other.setEntry(QStringLiteral("k"), 7);
+         },
+         "7"},
+        {"written in place", [](const QString& p) { putFile(p, "[A]\nk = 12\n[B]\nk = 2\n"); }, "12"},
+        {"removed", [](const QString& p) { QFile::remove(p); }, ""},
+    };
+    for (const auto& c : cases) {
+        const QString p = path("refresh.cfg");
+        putFile(p, "[A]\nk = 1\n[B]\nk = 2\n");
+        RConfig config(p);
+        config.setEntry(QStringLiteral("k"), 99); // in the last group read, "B"
+        c.change(p);
+        config.refresh();
+        if (c.k[0]) {
+            EXPECT_FALSE(config.isModified()) << c.what;
+        }
+        EXPECT_EQ(config.getEntry(QStringLiteral("k")), QLatin1String(c.k[0] ? "2" : "")) << c.what;
+        config.refresh(QStringLiteral("A"));
+        EXPECT_EQ(config.getEntry(QStringLiteral("k")), QLatin1String(c.k)) << c.what;
+        // What the object wrote itself is read again.
+        config.setEntry(QStringLiteral("k"), 5);
+        ASSERT_TRUE(config.write()) << c.what;
+        putFile(p, "[A]\nk = 6\n");
+        config.refresh(QStringLiteral("A"));
+        EXPECT_EQ(config.getEntry(QStringLiteral("k")), QStringLiteral("6")) << c.what;
+        QFile::remove(p);
+    }
 }
 
 TEST_F(RConfigTest, ReplaceInValuesCountsChangedValues)
