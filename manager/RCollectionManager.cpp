@@ -491,10 +491,14 @@ bool RCollectionManager::closeCollection(bool doNotAsk, bool rememberView)
     RBusyIndication busy(w->windowServices(), QStringLiteral("Closing collection"), false);
     deleteCollection();
     w->clearSBPanes();
-    if (appStatus() == AppStatus::Ready)
+    if (appStatus() == AppStatus::Ready) {
         w->setAppStatus(AppStatus::NoCollection, QString());
-    else
+    } else {
         w->enableActionStatusChanged(int(appStatus()));
+        // The start screen showed its hint before the panes were cleared.
+        if (appStatus() == AppStatus::NoCollection)
+            w->setAppStatus(AppStatus::NoCollection, QString());
+    }
     return true;
 }
 

@@ -156,6 +156,24 @@ TEST_F(MenuWindowTest, PaneGeometry)
         EXPECT_EQ(pane->height(), w->statusBar()->height());
 }
 
+// Closing the collection through the menu leaves the start screen's hint in the status bar, as the
+// start shows it, and the other panes empty.
+TEST_F(MenuWindowTest, ClosingShowsTheStartScreensHint)
+{
+    MenuWindow* w = start();
+    ASSERT_TRUE(w);
+    ASSERT_NE(open(w, makeCollection("hint.qel", {3, 4}), "$TwoScatterWin$"), nullptr);
+    w->setAppStatus(AppStatus::Ready, QString());
+    ASSERT_EQ(paneText(w, RMainWindow::SBAccess), QStringLiteral("RW"));
+    ASSERT_TRUE(w->action(3)->isEnabled());
+    w->action(3)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(appStatus(), int(AppStatus::NoCollection));
+    EXPECT_EQ(paneText(w, RMainWindow::SBStatus), RMainWindow::noCollectionText);
+    for (int pane = 1; pane < RMainWindow::sbPanesCount; ++pane)
+        EXPECT_TRUE(paneText(w, pane).isEmpty()) << pane;
+}
+
 // The status text takes the lines it needs at every width of the window, and one line where it fits:
 // the bar is one line high again.
 TEST_F(MenuWindowTest, StatusTextTakesTheLinesItNeedsAtEveryWidth)
