@@ -48,6 +48,8 @@ namespace {
 using namespace batch;
 
 const QString batchTitle = QStringLiteral("Batch File");
+// The longest line of a failure's box.
+constexpr int boxLineLength = 300;
 
 // Writes the lines in UTF-8 through a temporary file and a rename; failure tells why not.
 bool writeLinesReplacing(const QString& path, const QStringList& lines, QString* failure)
@@ -642,14 +644,20 @@ bool RMainWindow::processCommandFile(const QString& path, bool* quitOut, bool cl
         run.logPath = dir + base + QLatin1Char('_') + currentDateTimeAsFileNamePart() + QStringLiteral(".log");
     }
     // Reported where the caller's user looks: standard error for the command line, else a box.
-    // The box also shows the warnings before, which standard error had at once.
+    // The box also shows the warnings before, which standard error had at once. A line of the box
+    // keeps its start and its reason: a command line may be a megabyte long, which the session log
+    // and standard error keep whole.
     const auto reportFailure = [this, &path, quitOut](const QString& text, const QStringList& warningsBefore) {
         appendLogRecord(0, QStringLiteral("Command file %1: %2").arg(path, text));
-        if (quitOut)
+        if (quitOut) {
             std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-        else
-            ::messageBox(this, batchTitle, QStringList(warningsBefore + QStringList {text}).join(QLatin1Char('\n')),
-                         QString(), Warning);
+            return;
+        }
+        QStringList lines = warningsBefore + QStringList {text};
+        for (QString& line : lines)
+            if (line.size() > boxLineLength)
+                line = line.left(boxLineLength * 2 / 3) + QStringLiteral(" \u2026 ") + line.right(boxLineLength / 3);
+        ::messageBox(this, batchTitle, lines.join(QLatin1Char('\n')), QString(), Warning);
     };
     // What went on but not as asked: standard error at once, the session log; a box at the end.
     QStringList warnings;

@@ -753,6 +753,27 @@ TEST_F(BatchTest, ASelfDoublingVariableFailsItsLine)
     EXPECT_EQ(window->closeRequests, 0);
 }
 
+// A failing line of a megabyte is named in the box by its start and its reason, and whole in the
+// run's log.
+TEST_F(BatchTest, AVeryLongFailingLineIsShortenedInTheBox)
+{
+    const QString collPath = makeCollection("three.qel");
+    ASSERT_NE(openCollection(collPath), nullptr);
+    window->boxes.clear();
+    const QByteArray name = QByteArray(1000000, 'a') + ".xview";
+    EXPECT_FALSE(run("load_view " + name + "\n", nullptr, "long.cmd"));
+    const QStringList log = runLog("long");
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith("ERROR:\tl: 1. Command failed: load_view aaaa")) << log[0].left(80).toStdString();
+    EXPECT_TRUE(log[0].contains(QString::fromLatin1(name)));
+    ASSERT_EQ(window->boxes.size(), 1);
+    const QString box = window->boxes[0];
+    EXPECT_LT(box.size(), 400);
+    EXPECT_TRUE(box.startsWith("Batch File: l: 1. Command failed: load_view aaaa")) << box.toStdString();
+    // The end, with the reason, stays.
+    EXPECT_EQ(box.right(20), log[0].right(16) + " (2)") << box.toStdString();
+}
+
 // A view document nested deeper than the parser's stack allows is refused: a command file's line
 // fails, a collection opened with it says why and where; the program goes on.
 TEST_F(BatchTest, DeeplyNestedViewDocumentsAreRefused)
