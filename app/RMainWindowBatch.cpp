@@ -48,8 +48,21 @@ namespace {
 using namespace batch;
 
 const QString batchTitle = QStringLiteral("Batch File");
-// The longest line of a failure's box.
-constexpr int boxLineLength = 300;
+// A line of a failure's box as it fits the box: its start and its end, with its reason, and no word
+// wider than the box (a box does not break a word, and its width is bounded).
+QString boxLine(const QString& line)
+{
+    constexpr int longestLine = 300;
+    constexpr int longestWord = 80;
+    const QString shortened = line.size() > longestLine
+        ? line.left(longestLine * 2 / 3) + QStringLiteral(" \u2026 ") + line.right(longestLine / 3)
+        : line;
+    QStringList words = shortened.split(QLatin1Char(' '));
+    for (QString& word : words)
+        if (word.size() > longestWord)
+            word = word.left(longestWord * 2 / 3) + QChar(0x2026) + word.right(longestWord / 3 - 1);
+    return words.join(QLatin1Char(' '));
+}
 
 // Writes the lines in UTF-8 through a temporary file and a rename; failure tells why not.
 bool writeLinesReplacing(const QString& path, const QStringList& lines, QString* failure)
@@ -655,8 +668,7 @@ bool RMainWindow::processCommandFile(const QString& path, bool* quitOut, bool cl
         }
         QStringList lines = warningsBefore + QStringList {text};
         for (QString& line : lines)
-            if (line.size() > boxLineLength)
-                line = line.left(boxLineLength * 2 / 3) + QStringLiteral(" \u2026 ") + line.right(boxLineLength / 3);
+            line = boxLine(line);
         ::messageBox(this, batchTitle, lines.join(QLatin1Char('\n')), QString(), Warning);
     };
     // What went on but not as asked: standard error at once, the session log; a box at the end.

@@ -770,8 +770,10 @@ TEST_F(BatchTest, AVeryLongFailingLineIsShortenedInTheBox)
     const QString box = window->boxes[0];
     EXPECT_LT(box.size(), 400);
     EXPECT_TRUE(box.startsWith("Batch File: l: 1. Command failed: load_view aaaa")) << box.toStdString();
-    // The end, with the reason, stays.
+    // The end, with the reason, stays; no word is wider than the box can show.
     EXPECT_EQ(box.right(20), log[0].right(16) + " (2)") << box.toStdString();
+    for (const QString& word : box.split(' '))
+        EXPECT_LE(word.size(), 80) << word.toStdString();
 }
 
 // A view document nested deeper than the parser's stack allows is refused: a command file's line
