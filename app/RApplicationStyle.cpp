@@ -1,6 +1,9 @@
 #include "app/RApplicationStyle.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -36,4 +39,61 @@ QIcon RApplicationStyle::standardIcon(StandardPixmap standardIcon, const QStyleO
         kept.made = true;
     }
     return kept.icon;
+}
+
+bool RApplicationStyle::plainFrameColor(const QStyleOption& option, const QWidget* widget, QRgb& color) const
+{
+    const qint64 palette = option.palette.cacheKey();
+    const int state = int(option.state);
+    for (const FrameLook& look : qAsConst(frameLooks))
+        if (look.palette == palette && look.state == state) {
+            color = look.color;
+            return look.plain;
+        }
+    // The base style's frame drawn small: an outline of one colour around nothing.
+    constexpr int side = 8;
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QStyleOption small(option);
+        small.rect = QRect(0, 0, side, side);
+        QPainter p(&image);
+        baseStyle()->drawPrimitive(PE_Frame, &small, &p, widget);
+    }
+    FrameLook look;
+    look.palette = palette;
+    look.state = state;
+    look.color = image.pixel(0, 0);
+    look.plain = qAlpha(look.color) == 255;
+    for (int y = 0; y < side && look.plain; ++y)
+        for (int x = 0; x < side && look.plain; ++x) {
+            const bool edge = x == 0 || y == 0 || x == side - 1 || y == side - 1;
+            look.plain = image.pixel(x, y) == (edge ? look.color : QRgb(0));
+        }
+    if (frameLooks.size() >= 16)
+        frameLooks.clear();
+    frameLooks << look;
+    color = look.color;
+    return look.plain;
+}
+
+void RApplicationStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                      const QWidget* widget) const
+{
+    // Only the base style whose frame is known to be such an outline at every size, on a painter
+    // that fills whole pixels as it strokes them.
+    QRgb color = 0;
+    if (element == PE_Frame && option && painter && qobject_cast<const QLabel*>(widget)
+        && baseStyle()->inherits("QFusionStyle") && option->rect.width() >= 2 && option->rect.height() >= 2
+        && !painter->testRenderHint(QPainter::Antialiasing) && painter->opacity() == 1.0
+        && painter->deviceTransform().type() <= QTransform::TxTranslate && plainFrameColor(*option, widget, color)) {
+        const QRect r = option->rect;
+        const QColor c = QColor::fromRgb(color);
+        painter->fillRect(QRect(r.left(), r.top(), r.width(), 1), c);
+        painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), c);
+        painter->fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), c);
+        painter->fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), c);
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }

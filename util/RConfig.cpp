@@ -9,6 +9,7 @@
 #include <QtDebug>
 
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -19,6 +20,11 @@ QString withoutLineBreaks(QString text)
         if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
             c = QLatin1Char(' ');
     return text;
+}
+
+bool before(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
 // A key must not end before its "=" nor make its line read as a group header.
@@ -99,6 +105,11 @@ void RConfig::read()
     struct stat after;
     stamped = stamped && ::fstat(file.handle(), &after) == 0 && sameStamp(stampOf(opened), after);
     file.close();
+    // A file changed in the clock tick of this read could change again within it unseen: every
+    // later change carries a time of a later tick than one before the read.
+    timespec now {};
+    stamped = stamped && clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 && before(after.st_ctim, now)
+        && before(after.st_mtim, now);
 
     // Written back in the 8-bit codec, text read through a byte-order mark could be lost.
     markedCodec = QTextCodec::codecForUtfText(bytes, nullptr);

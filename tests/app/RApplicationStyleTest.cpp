@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QToolButton>
@@ -57,6 +59,67 @@ TEST(ApplicationStyle, KeepsTheExtensionIconsOfItsBaseStyle)
 
     for (const QStyle::StandardPixmap sp : {QStyle::SP_DialogOkButton, QStyle::SP_ArrowLeft, QStyle::SP_FileIcon})
         EXPECT_EQ(drawn(style.standardIcon(sp)), drawn(plain->standardIcon(sp))) << int(sp);
+}
+
+// A framed label's outline, filled instead of stroked, has the base style's pixels: at every size,
+// in every palette and state, over any background; what is not such an outline the base style draws.
+TEST(ApplicationStyle, FramesOfLabelsHaveTheBaseStylesPixels)
+{
+    const std::unique_ptr<QStyle> plain(QStyleFactory::create(styleName()));
+    ASSERT_NE(plain, nullptr);
+    RApplicationStyle style(QStyleFactory::create(styleName()));
+    QLabel label;
+    QPalette tinted = label.palette();
+    tinted.setColor(QPalette::Window, QColor(30, 120, 200));
+    QPalette translucent = label.palette();
+    translucent.setColor(QPalette::Window, QColor(30, 120, 200, 90));
+    const struct
+    {
+        const char* what;
+        QPalette palette;
+        QStyle::State state;
+    } looks[] = {{"default", label.palette(), QStyle::State_Enabled},
+                 {"disabled", label.palette(), QStyle::State_None},
+                 {"tinted", tinted, QStyle::State_Enabled | QStyle::State_HasFocus},
+                 {"translucent", translucent, QStyle::State_Enabled}};
+    const QSize sizes[] = {{2, 2}, {3, 7}, {8, 8}, {41, 19}, {300, 22}, {1, 10}, {10, 1}};
+    for (const auto& look : looks)
+        for (const QSize& size : sizes)
+            for (const QColor& background : {QColor(Qt::white), QColor(Qt::transparent), QColor(200, 10, 10)}) {
+                SCOPED_TRACE(QStringLiteral("%1 %2x%3 on %4")
+                                 .arg(QLatin1String(look.what))
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(background.name(QColor::HexArgb))
+                                 .toStdString());
+                QStyleOptionFrame option;
+                option.initFrom(&label);
+                option.palette = look.palette;
+                option.state = look.state;
+                option.rect = QRect(QPoint(3, 2), size);
+                QImage mine(size + QSize(6, 4), QImage::Format_ARGB32_Premultiplied);
+                mine.fill(background);
+                QImage theirs = mine;
+                {
+                    QPainter p(&mine);
+                    style.drawPrimitive(QStyle::PE_Frame, &option, &p, &label);
+                }
+                {
+                    QPainter p(&theirs);
+                    plain->drawPrimitive(QStyle::PE_Frame, &option, &p, &label);
+                }
+                EXPECT_EQ(mine, theirs);
+            }
+
+    // A status pane as shown, under either style.
+    QLabel pane(QStringLiteral("Choose File>Open to open or File>New to create a collection."));
+    pane.setFrameStyle(QFrame::StyledPanel);
+    pane.resize(420, 24);
+    pane.setStyle(plain.get());
+    const QImage before = pane.grab().toImage();
+    pane.setStyle(&style);
+    EXPECT_EQ(pane.grab().toImage(), before);
+    saveShot(&pane, "status-pane-frame.png");
 }
 
 // Installed once over the application's style, under its name; a menu bar made then shows the

@@ -9,6 +9,10 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
 #include "TestFiles.h"
 
 namespace {
@@ -18,6 +22,21 @@ void putFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// Until the clock has passed the file's last change: a read then trusts what it read while the file
+// stays as it was.
+void waitPastChangeOf(const QString& path)
+{
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    for (;;) {
+        timespec now {};
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec > st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec))
+            return;
+        usleep(1000);
+    }
 }
 
 // Groups as "name{key=value;...}" in order, to compare whole contents in one line.
@@ -320,12 +339,15 @@ TEST_F(RConfigTest, RefreshReadsWhatChangedTheFile)
              other.setEntry(QStringLiteral("k"), 7);
          },
          "7"},
-        {"written in place", [](const QString& p) { putFile(p, "[A]\nk = 12\n[B]\nk = 2\n"); }, "12"},
+        {"written in place, of the same size", [](const QString& p) { putFile(p, "[A]\nk = 3\n[B]\nk = 2\n"); },
+         "3"},
+        {"written in place, longer", [](const QString& p) { putFile(p, "[A]\nk = 12\n[B]\nk = 2\n"); }, "12"},
         {"removed", [](const QString& p) { QFile::remove(p); }, ""},
     };
     for (const auto& c : cases) {
         const QString p = path("refresh.cfg");
         putFile(p, "[A]\nk = 1\n[B]\nk = 2\n");
+        waitPastChangeOf(p);
         RConfig config(p);
         config.setEntry(QStringLiteral("k"), 99); // in the last group read, "B"
         c.change(p);
