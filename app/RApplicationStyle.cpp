@@ -55,7 +55,12 @@ bool RApplicationStyle::plainFrameColor(const QStyleOption& option, const QWidge
     QImage image(side, side, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     {
-        QStyleOption small(option);
+        // A copy of the option's own kind: a style may take a frame option for one.
+        QStyleOptionFrame small;
+        if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(&option))
+            small = *frame;
+        else
+            static_cast<QStyleOption&>(small) = option;
         small.rect = QRect(0, 0, side, side);
         QPainter p(&image);
         baseStyle()->drawPrimitive(PE_Frame, &small, &p, widget);
