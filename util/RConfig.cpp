@@ -103,7 +103,7 @@ void RConfig::read()
     bool stamped = groups.empty() && ::fstat(file.handle(), &opened) == 0;
     const QByteArray bytes = file.readAll();
     struct stat after;
-    stamped = stamped && ::fstat(file.handle(), &after) == 0 && sameStamp(stampOf(opened), after);
+    stamped = stamped && ::fstat(file.handle(), &after) == 0 && FileStamp::of(opened).matches(after);
     file.close();
     // A file changed in the clock tick of this read could change again within it unseen: every
     // later change carries a time of a later tick than one before the read.
@@ -138,32 +138,13 @@ void RConfig::read()
     }
     modified = false;
     if (stamped) {
-        readStamp = stampOf(opened);
+        readStamp = FileStamp::of(opened);
         readGroups = groups;
         headerRead = selectedGroup != groups.end();
         lastHeaderRead = headerRead ? selectedGroup->first : QString();
     } else {
         readGroups.clear();
     }
-}
-
-RConfig::FileStamp RConfig::stampOf(const struct stat& st)
-{
-    FileStamp stamp;
-    stamp.valid = true;
-    stamp.device = st.st_dev;
-    stamp.inode = st.st_ino;
-    stamp.size = st.st_size;
-    stamp.changed = st.st_ctim;
-    stamp.modified = st.st_mtim;
-    return stamp;
-}
-
-bool RConfig::sameStamp(const FileStamp& stamp, const struct stat& st)
-{
-    return stamp.valid && stamp.device == st.st_dev && stamp.inode == st.st_ino && stamp.size == st.st_size
-        && stamp.changed.tv_sec == st.st_ctim.tv_sec && stamp.changed.tv_nsec == st.st_ctim.tv_nsec
-        && stamp.modified.tv_sec == st.st_mtim.tv_sec && stamp.modified.tv_nsec == st.st_mtim.tv_nsec;
 }
 
 bool RConfig::write(const QString& newPath)
@@ -220,7 +201,7 @@ void RConfig::refresh(const QString& group)
     // Every writer of these files replaces them, which gives a new inode; one written in place
     // changes its times or its size.
     struct stat now;
-    if (readStamp.valid && ::stat(QFile::encodeName(filePath).constData(), &now) == 0 && sameStamp(readStamp, now)) {
+    if (readStamp.valid && ::stat(QFile::encodeName(filePath).constData(), &now) == 0 && readStamp.matches(now)) {
         groups = readGroups;
         selectedGroupName.clear();
         selectedGroup = headerRead ? groups.find(lastHeaderRead) : groups.end();

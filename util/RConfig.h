@@ -1,12 +1,12 @@
 #pragma once
 
+#include "util/FileStamp.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <map>
-
-#include <sys/stat.h>
 
 class QTextCodec;
 
@@ -83,9 +83,6 @@ private:
     const QString* findValue(const QString& key) const;
     bool storeValue(const QString& key, const QString& value);
     QTextCodec* configuredCodec() const;
-    struct FileStamp;
-    static FileStamp stampOf(const struct stat& st);
-    static bool sameStamp(const FileStamp& stamp, const struct stat& st);
 
     QString filePath;
     Groups groups;
@@ -95,17 +92,9 @@ private:
     char codecName[80] = {};
     // The encoding a byte-order mark chose when the file was read; null without one.
     QTextCodec* markedCodec = nullptr;
-    // The file as the last read found it, with what identified the file then: a refresh of a file
-    // still the same takes the groups from here. A start refreshes the settings three times.
-    struct FileStamp
-    {
-        bool valid = false;
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = -1;
-        timespec changed {};
-        timespec modified {};
-    } readStamp;
+    // The file as the last read found it: a refresh of a file still in that state takes the groups
+    // from here. A start refreshes the settings three times.
+    FileStamp readStamp;
     Groups readGroups;
     QString lastHeaderRead;
     bool headerRead = false;

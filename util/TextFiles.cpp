@@ -1,6 +1,7 @@
 #include "util/TextFiles.h"
 
 #include "util/FilePaths.h"
+#include "util/FileStamp.h"
 #include "util/RSaveFile.h"
 
 #include <QCryptographicHash>
@@ -322,20 +323,13 @@ namespace {
 struct HashedFile
 {
     QByteArray path;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = -1;
-    timespec changed {};
-    timespec modified {};
+    FileStamp stamp;
     QString md5;
 };
 
 bool sameFile(const HashedFile& kept, const QByteArray& path, const struct stat& st)
 {
-    return kept.size >= 0 && kept.path == path && kept.device == st.st_dev && kept.inode == st.st_ino
-        && kept.size == st.st_size && kept.changed.tv_sec == st.st_ctim.tv_sec
-        && kept.changed.tv_nsec == st.st_ctim.tv_nsec && kept.modified.tv_sec == st.st_mtim.tv_sec
-        && kept.modified.tv_nsec == st.st_mtim.tv_nsec;
+    return kept.path == path && kept.stamp.matches(st);
 }
 
 QString keptMd5Hash(const QString& path)
@@ -367,11 +361,7 @@ QString keptMd5Hash(const QString& path)
     HashedFile& k = kept[next];
     next = (next + 1) % 2;
     k.path = name;
-    k.device = before.st_dev;
-    k.inode = before.st_ino;
-    k.size = before.st_size;
-    k.changed = before.st_ctim;
-    k.modified = before.st_mtim;
+    k.stamp = FileStamp::of(before);
     k.md5 = md5;
     return md5;
 }
