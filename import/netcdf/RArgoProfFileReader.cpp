@@ -27,11 +27,12 @@ namespace {
 bool isValue(float v, float fill) { return std::isfinite(v) && v != fill; }
 
 // The samples at the given levels of one variable's row: each level with a value gives its value
-// (times factor plus offset), its flag through the table and, where the error row holds one, its error.
+// (times factor plus offset), its flag through the table (the default flag without a flag row: the
+// sample was filled with the missing-value flag) and, where the error row holds one, its error.
 // Levels without a value leave their sample as it is. The count of values given.
 template<bool withFlags, bool withErrors>
 int takeSamples(const int* __restrict levels, int count, const float* __restrict source, float fill, double factor,
-                double offset, const char* __restrict flagRow, const char* __restrict table,
+                double offset, const char* __restrict flagRow, const char* __restrict table, char defaultFlag,
                 const float* __restrict errorRow, double* __restrict out, char* __restrict outFlags,
                 double* __restrict outErrors)
 {
@@ -43,8 +44,7 @@ int takeSamples(const int* __restrict levels, int count, const float* __restrict
             continue;
         out[s] = double(v) * factor + offset;
         ++present;
-        if (withFlags)
-            outFlags[s] = table[static_cast<unsigned char>(flagRow[i])];
+        outFlags[s] = withFlags ? table[static_cast<unsigned char>(flagRow[i])] : defaultFlag;
         if (withErrors && isValue(errorRow[i], fill))
             outErrors[s] = double(errorRow[i]) * factor + offset;
     }
@@ -410,7 +410,7 @@ int RArgoProfFileReader::readStation(RImportStation* station, RMessageList* mess
             const auto take = flagRow ? (errorRow ? takeSamples<true, true> : takeSamples<true, false>)
                                       : (errorRow ? takeSamples<false, true> : takeSamples<false, false>);
             container->nonMissDataCount += take(levels, count, source, fill, c.factor, c.offset, flagRow, table,
-                                                errorRow, out, outFlags, outErrors);
+                                                c.defaultFlag, errorRow, out, outFlags, outErrors);
         }
         // Rows too long for a run of profiles are read one profile at a time: each goes once used, so
         // that no more than a variable's rows are held at once.

@@ -617,6 +617,36 @@ TEST_F(BatchTest, TheArgoTrajectoryEndToEnd)
     EXPECT_EQ(labelsAfter.size(), stations.size());
 }
 
+// A B-Argo profile file keeps no flags of its pressures: they are taken as not checked ("0"),
+// never as missing ("9"), in the collection and in what is exported from it.
+TEST_F(BatchTest, ValuesWithoutFlagsInTheFileAreExportedAsNotChecked)
+{
+    ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/argo/BD5906206_016.nc", dir + "BD5906206_016.nc"));
+    EXPECT_TRUE(run("create_collection " + dir.toUtf8() + "B.qel, ARGOPROFILES\n"
+                    "open_collection " + dir.toUtf8() + "B.qel\n"
+                    "import_data " + dir.toUtf8() + "BD5906206_016.nc, ARGOPROFILES\n"
+                    "load_view $FullScreenMap$\n"
+                    "export_data " + dir.toUtf8() + "b.txt\n"))
+        << window->boxes.join('\n').toStdString();
+    QStringList rows;
+    for (const QString& line : fileContents(dir + "b.txt"))
+        if (!line.startsWith("//"))
+            rows << line;
+    ASSERT_GT(rows.size(), 1);
+    const QStringList header = rows.takeFirst().split('\t');
+    const int pressure = header.indexOf("Pressure (original) [decibar]");
+    ASSERT_GE(pressure, 0);
+    ASSERT_EQ(header.value(pressure + 1), "QV:ARGO");
+    std::map<std::string, int> flags;
+    for (const QString& row : rows) {
+        const QStringList cells = row.split('\t');
+        ASSERT_FALSE(cells.value(pressure).isEmpty());
+        ++flags[cells.value(pressure + 1).toStdString()];
+    }
+    // Two profiles of 495 and 66 levels.
+    EXPECT_EQ(flags, (std::map<std::string, int> {{"0", 561}}));
+}
+
 // The same file through the program itself, and with a broken third line.
 TEST_F(BatchTest, TheExecutableRunsACommandFile)
 {

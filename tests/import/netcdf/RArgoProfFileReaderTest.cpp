@@ -718,7 +718,8 @@ TEST(RArgoProfFileReader, RunsOfDeepProfilesGiveEachProfileItsOwnRows)
             } else {
                 ++salinities;
                 ASSERT_EQ(s.values[k], double(float(DeepProfiles::psal(p, l)))) << l;
-                ASSERT_EQ(s.flags[int(k)], psalVar->missQfVal()) << l;
+                // No flag variable: a value read is not checked, not missing.
+                ASSERT_EQ(s.flags[int(k)], psalVar->defaultQfVal()) << l;
             }
         }
         EXPECT_EQ(t.nonMissDataCount, temps);
