@@ -188,8 +188,8 @@ int RArgoTrajFileReader::readStation(RImportStation* station, RMessageList*)
                 continue;
             container->values[size_t(s)] = v * c.factor + c.offset;
             ++container->nonMissDataCount;
-            if (flagged)
-                container->flags[s] = mappedFlag(qcId, j, c.qfSet, container->flags[s]);
+            // A value without flags in the file is not checked, not missing.
+            container->flags[s] = flagged ? mappedFlag(qcId, j, c.qfSet, container->flags[s]) : c.defaultFlag;
             if (errRaw) {
                 const double e = ncDoubleValueFromRaw(j, errRaw, errCount, errType, fill);
                 if (e != QEL::missDOUBLE)

@@ -621,30 +621,55 @@ TEST_F(BatchTest, TheArgoTrajectoryEndToEnd)
 // never as missing ("9"), in the collection and in what is exported from it.
 TEST_F(BatchTest, ValuesWithoutFlagsInTheFileAreExportedAsNotChecked)
 {
-    ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/argo/BD5906206_016.nc", dir + "BD5906206_016.nc"));
-    EXPECT_TRUE(run("create_collection " + dir.toUtf8() + "B.qel, ARGOPROFILES\n"
-                    "open_collection " + dir.toUtf8() + "B.qel\n"
-                    "import_data " + dir.toUtf8() + "BD5906206_016.nc, ARGOPROFILES\n"
-                    "load_view $FullScreenMap$\n"
-                    "export_data " + dir.toUtf8() + "b.txt\n"))
-        << window->boxes.join('\n').toStdString();
-    QStringList rows;
-    for (const QString& line : fileContents(dir + "b.txt"))
-        if (!line.startsWith("//"))
-            rows << line;
-    ASSERT_GT(rows.size(), 1);
-    const QStringList header = rows.takeFirst().split('\t');
-    const int pressure = header.indexOf("Pressure (original) [decibar]");
-    ASSERT_GE(pressure, 0);
-    ASSERT_EQ(header.value(pressure + 1), "QV:ARGO");
-    std::map<std::string, int> flags;
-    for (const QString& row : rows) {
-        const QStringList cells = row.split('\t');
-        ASSERT_FALSE(cells.value(pressure).isEmpty());
-        ++flags[cells.value(pressure + 1).toStdString()];
+    // Each file's variables without a flag variable in it, and their values' count.
+    const struct
+    {
+        const char* file;
+        const char* kind;
+        QStringList columns;
+        int values;
+    } cases[] = {
+        // Two profiles of 495 and 66 levels.
+        {"BD5906206_016.nc", "ARGOPROFILES", {"Pressure (original) [decibar]"}, 561},
+        // 818 time steps; positions at 91 of them.
+        {"2902746_BRtraj.nc", "ARGOTRAJECTORIES", {"Measurement Code", "Cycle Number (original)"}, 818},
+        {"2902746_BRtraj.nc", "ARGOTRAJECTORIES", {"Longitude [degrees_east]", "Latitude [degrees_north]"}, 91},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString name = QString::fromLatin1(c.file);
+        QFile::remove(dir + name);
+        ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/argo/" + name, dir + name));
+        const QByteArray collection = dir.toUtf8() + "flags" + QByteArray::number(++made) + ".qel";
+        EXPECT_TRUE(run("create_collection " + collection + ", " + c.kind + "\n"
+                        "open_collection " + collection + "\n"
+                        "import_data " + dir.toUtf8() + c.file + ", " + c.kind + "\n"
+                        "load_view $FullScreenMap$\n"
+                        "export_data " + dir.toUtf8() + "b.txt\n"))
+            << window->boxes.join('\n').toStdString();
+        QStringList rows;
+        for (const QString& line : fileContents(dir + "b.txt"))
+            if (!line.startsWith("//"))
+                rows << line;
+        ASSERT_GT(rows.size(), 1);
+        const QStringList header = rows.takeFirst().split('\t');
+        for (const QString& column : c.columns) {
+            SCOPED_TRACE(column.toStdString());
+            // The last column of the name: the data variable after a meta variable of the same name.
+            const int at = header.lastIndexOf(column);
+            ASSERT_GE(at, 0);
+            ASSERT_EQ(header.value(at + 1), "QV:ARGO");
+            std::map<std::string, int> flags;
+            for (const QString& row : rows) {
+                const QStringList cells = row.split('\t');
+                if (!cells.value(at).isEmpty())
+                    ++flags[cells.value(at + 1).toStdString()];
+            }
+            EXPECT_EQ(flags, (std::map<std::string, int> {{"0", c.values}}));
+        }
+        window->collectionManager()->closeCollection(true, false);
     }
-    // Two profiles of 495 and 66 levels.
-    EXPECT_EQ(flags, (std::map<std::string, int> {{"0", 561}}));
 }
 
 // The same file through the program itself, and with a broken third line.
