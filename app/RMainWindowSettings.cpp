@@ -112,7 +112,7 @@ void RMainWindow::readIniFile(int& canvasWidth, int& canvasHeight)
     text->setUnderline(config.getIntEntry(QStringLiteral("fontUnderline"), 0) != 0);
     text->setStrikeOut(config.getIntEntry(QStringLiteral("fontStrikeOut"), 0) != 0);
 
-    int textPointSize = config.getIntEntry(QStringLiteral("txtFontPtSize"), 10);
+    int textPointSize = config.getIntEntry(QStringLiteral("txtFontPtSize"), defaultTextPointSize);
     if (textPointSize <= 3 && windowFontPointSize() >= 14) {
         textPointSize = 13;
         config.setEntry(QStringLiteral("txtFontPtSize"), textPointSize);

@@ -655,7 +655,9 @@ void DlgGeneralSettings::fillFontPage()
     int size = QApplication::font().pointSize();
     if (RConfig* settings = mainWindow ? mainWindow->programSettings() : nullptr) {
         settings->setGroup(QStringLiteral("Font"));
-        size = settings->getIntEntry(QStringLiteral("txtFontPtSize"), size);
+        // Without a stored size the window has the program's default one: showing the platform's
+        // would change the text by an OK that changes nothing.
+        size = settings->getIntEntry(QStringLiteral("txtFontPtSize"), RMainWindowServices::defaultTextPointSize);
     }
     txtfontSize->setValue(size);
 }

@@ -3,10 +3,13 @@
 
 #include "app/RDockWidget.h"
 #include "app/RDockWidgetTable.h"
+#include "app/RTextSize.h"
 #include "ui/ListFont.h"
 #include "util/RConfig.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -146,6 +149,31 @@ protected:
 // menus, at the smallest size the settings offer, the default and the largest, and the docks' rows
 // hold their text; a dialog opened later has it too, its lists as well, whose own font is smaller,
 // and they are measured at it.
+// Without a stored text size the settings dialog shows the size the window has, whatever the
+// platform's, and its OK without a change leaves every text as it was.
+TEST_F(TextSizeTest, SettingsWithoutAStoredSizeShowTheWindowsSize)
+{
+    MenuWindow* w = start();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->setStartScreen(nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->action(CommandId::Settings)->isEnabled());
+    const int window = RTextSize::pointSize() > 0 ? RTextSize::pointSize() : QApplication::font().pointSize();
+    const int bar = w->menuBar()->font().pointSize();
+    int shown = -1;
+    w->dialogScripts["DlgGeneralSettings"] << [&shown](QDialog& dialog) {
+        shown = dialog.findChild<QSpinBox*>("txtfontSize")->value();
+        dialog.findChild<QPushButton*>("buttonOk")->click();
+        return true;
+    };
+    w->action(CommandId::Settings)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, window);
+    EXPECT_EQ(w->menuBar()->font().pointSize(), bar);
+    EXPECT_EQ(RTextSize::pointSize() > 0 ? RTextSize::pointSize() : QApplication::font().pointSize(), window);
+}
+
 TEST_F(TextSizeTest, StoredSizeReachesEveryWidget)
 {
     const struct

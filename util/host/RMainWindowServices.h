@@ -397,6 +397,8 @@ public:
     virtual int fullCanvasHeight() { return 0; }
     virtual void showMaximizedWindow() { }
     virtual void setTextPointSize(int points) { (void)points; }
+    // The text size of a settings file that stores none.
+    static constexpr int defaultTextPointSize = 10;
     virtual void setProgramCommands(const QString& browser, const QString& viewer)
     {
         (void)browser;
