@@ -692,7 +692,7 @@ TEST_F(ImportRun, SummaryLinesByModeAndTheSeaDataNetCount)
         {127, "IMPORT FILE SUMMARY: Total=0\tUsed=0\tErrors=2\tWarnings=1\tNo CDI Metadata=2"},
     };
     for (const auto& s : summaries) {
-        RImporter run(nullptr, s.action);
+        RImporter run(&win, s.action);
         run.messageList()->appendErrorMsg("[A1] No CDI metadata found");
         run.messageList()->appendWarningMsg("[A2] no cdi METADATA FOUND.");
         run.messageList()->appendErrorMsg("[A3] No CDI metadata");
