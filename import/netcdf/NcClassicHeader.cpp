@@ -3,11 +3,12 @@
 #include "util/ByteCursor.h"
 
 #include <QFile>
-#include <QSet>
 #include <QSysInfo>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -41,22 +42,24 @@ public:
         int64_t dims = 0;
         if (!list(tagDimension, 8, dims))
             return verdict();
-        QSet<QByteArray> names;
         std::vector<int64_t> lengths;
+        listNames.clear();
         for (int64_t i = 0; i < dims && ok(); ++i) {
-            if (!uniqueName(names))
+            if (!name(listNames))
                 return Verdict::Damaged;
             lengths.push_back(count());
         }
+        if (!distinct(listNames))
+            return Verdict::Damaged;
         if (!attributes())
             return verdict();
         int64_t vars = 0;
         if (!list(tagVariable, 16, vars))
             return verdict();
-        names.clear();
+        listNames.clear();
         std::vector<Extent> extents;
         for (int64_t v = 0; v < vars && ok(); ++v) {
-            if (!uniqueName(names))
+            if (!name(listNames))
                 return Verdict::Damaged;
             const int64_t rank = count();
             if (!fits(rank, wide ? 8 : 4))
@@ -74,8 +77,10 @@ public:
                 else
                     extent.values = cappedProduct(extent.values, lengths[size_t(dim)]);
             }
-            if (!attributes())
+            if (!attributes()) {
+                distinct(listNames);
                 return verdict();
+            }
             const uint32_t type = cursor.take<uint32_t>();
             if (!knownType(type))
                 return Verdict::Damaged;
@@ -84,6 +89,8 @@ public:
             extent.begin = offsets64 ? cursor.take<int64_t>(-1) : int64_t(cursor.take<uint32_t>(0));
             extents.push_back(extent);
         }
+        if (!distinct(listNames))
+            return Verdict::Damaged;
         if (verdict() == Verdict::Sound && !streaming && !dataWithinFile(extents, records))
             return Verdict::Damaged;
         return verdict();
@@ -179,7 +186,8 @@ private:
         return fits(n, minBytes);
     }
     // False for damage; a name cut off by the end of the inspected bytes is left to verdict().
-    bool uniqueName(QSet<QByteArray>& names)
+    // The name is kept as a view into the inspected bytes, which outlive the walk.
+    bool name(std::vector<std::string_view>& names)
     {
         const int64_t n = count();
         if (!cursor.ok())
@@ -191,10 +199,18 @@ private:
         const char* p = cursor.view((n + 3) / 4 * 4);
         if (!p)
             return !damaged;
-        const QByteArray name(p, int(n));
-        if (name.contains('\0') || names.contains(name))
+        if (std::memchr(p, '\0', size_t(n)))
             damaged = true;
-        names.insert(name);
+        names.emplace_back(p, size_t(n));
+        return !damaged;
+    }
+    // Names of one list are unique: checked once for the names read, a node per name would make
+    // every header cost hundreds of small allocations.
+    bool distinct(std::vector<std::string_view>& names)
+    {
+        std::sort(names.begin(), names.end());
+        if (std::adjacent_find(names.begin(), names.end()) != names.end())
+            damaged = true;
         return !damaged;
     }
     bool knownType(uint32_t type) const { return type >= 1 && type <= (wide ? 11u : 6u); }
@@ -203,14 +219,16 @@ private:
         int64_t n = 0;
         if (!list(tagAttribute, 12, n))
             return false;
-        QSet<QByteArray> names;
+        attributeNames.clear();
         for (int64_t i = 0; i < n && ok(); ++i) {
-            if (!uniqueName(names))
+            if (!name(attributeNames))
                 return false;
             const uint32_t type = cursor.take<uint32_t>(0);
             const int64_t values = count();
-            if (!ok())
+            if (!ok()) {
+                distinct(attributeNames);
                 return false;
+            }
             // A type the version cannot hold is damage like any other: the counts after it are unread.
             if (!knownType(type)) {
                 damaged = true;
@@ -220,7 +238,7 @@ private:
                 return false;
             cursor.skip((values * typeSizes[type] + 3) / 4 * 4);
         }
-        return ok();
+        return distinct(attributeNames) && ok();
     }
 
     ByteCursor cursor;
@@ -229,6 +247,9 @@ private:
     bool wide;
     bool offsets64;
     bool damaged = false;
+    // Reused from list to list; a variable's attributes are read while the variables' names are kept.
+    std::vector<std::string_view> listNames;
+    std::vector<std::string_view> attributeNames;
 };
 
 } // namespace

@@ -14,9 +14,11 @@
 #include "util/RMessageList.h"
 
 #include <QFile>
+#include <QVarLengthArray>
 
 #include <netcdf.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -33,13 +35,66 @@ namespace {
 constexpr double dfltFill = -99999.0;
 
 // The id of a variable of that exact name; -1 when none.
-int varIdOf(int ncid, const QString& name)
+int libraryVarIdOf(int ncid, const QByteArray& name)
 {
     int id = -1;
-    return nc_inq_varid(ncid, name.toUtf8().constData(), &id) == NC_NOERR ? id : -1;
+    return nc_inq_varid(ncid, name.constData(), &id) == NC_NOERR ? id : -1;
 }
 
 } // namespace
+
+int RNcFileReader::varIdOf(const QString& name, const char* suffix)
+{
+    if (ncId < 0)
+        return -1;
+    const size_t suffixLength = std::strlen(suffix);
+    char ascii[NC_MAX_NAME + 1];
+    size_t length = 0;
+    bool plain = size_t(name.size()) + suffixLength <= NC_MAX_NAME;
+    for (int i = 0; plain && i < name.size(); ++i) {
+        const ushort c = name.at(i).unicode();
+        plain = c > 0 && c < 0x80;
+        ascii[length++] = char(c);
+    }
+    if (!plain)
+        return libraryVarIdOf(ncId, name.toUtf8() + suffix);
+    std::memcpy(ascii + length, suffix, suffixLength);
+    length += suffixLength;
+
+    if (!varNamesListed) {
+        varNamesListed = true;
+        varNameBytes.clear();
+        varNameIds.clear();
+        int count = 0;
+        if (nc_inq_nvars(ncId, &count) != NC_NOERR)
+            count = 0;
+        varNameIds.reserve(size_t(std::max(count, 0)));
+        for (int id = 0; id < count; ++id) {
+            char text[NC_MAX_NAME + 1] = {};
+            if (nc_inq_varname(ncId, id, text) != NC_NOERR)
+                continue;
+            const size_t n = std::strlen(text);
+            varNameIds.push_back({uint32_t(varNameBytes.size()), uint32_t(n), id});
+            varNameBytes.insert(varNameBytes.end(), text, text + n);
+        }
+        const char* bytes = varNameBytes.data();
+        std::sort(varNameIds.begin(), varNameIds.end(), [bytes](const NamedId& a, const NamedId& b) {
+            const int c = std::memcmp(bytes + a.offset, bytes + b.offset, std::min(a.length, b.length));
+            return c != 0 ? c < 0 : (a.length != b.length ? a.length < b.length : a.id < b.id);
+        });
+    }
+    const char* bytes = varNameBytes.data();
+    const auto less = [bytes](const NamedId& a, const std::pair<const char*, size_t>& key) {
+        const int c = std::memcmp(bytes + a.offset, key.first, std::min<size_t>(a.length, key.second));
+        return c != 0 ? c < 0 : a.length < key.second;
+    };
+    const std::pair<const char*, size_t> key(ascii, length);
+    const auto found = std::lower_bound(varNameIds.cbegin(), varNameIds.cend(), key, less);
+    if (found == varNameIds.cend() || found->length != length
+        || std::memcmp(bytes + found->offset, ascii, length) != 0)
+        return -1;
+    return found->id;
+}
 
 RNcFileReader::RNcFileReader(RImporter* importer, const QString& userFilePath, const QString& importFilePath)
     : RFileReader(importer, userFilePath, importFilePath)
@@ -66,6 +121,9 @@ void RNcFileReader::close()
     if (ncId >= 0)
         nc_close(ncId);
     ncId = -1;
+    varNamesListed = false;
+    varNameBytes = std::vector<char>();
+    varNameIds = std::vector<NamedId>();
 }
 
 void RNcFileReader::createNcResources()
@@ -167,37 +225,37 @@ int RNcFileReader::loadVarInfo(const QString& name)
 {
     if (ncId < 0)
         return -1;
-    const int id = varIdOf(ncId, name);
+    const int id = varIdOf(name);
     if (id < 0)
         return -1;
     varIdByName.insert(name, id);
 
     nc_type type = NC_NAT;
     int dimCount = 0;
-    std::vector<int> dims(NC_MAX_VAR_DIMS);
-    const bool known = nc_inq_vartype(ncId, id, &type) == NC_NOERR && nc_inq_varndims(ncId, id, &dimCount) == NC_NOERR
-        && dimCount >= 0 && dimCount <= NC_MAX_VAR_DIMS && nc_inq_vardimid(ncId, id, dims.data()) == NC_NOERR;
+    bool known = nc_inq_vartype(ncId, id, &type) == NC_NOERR && nc_inq_varndims(ncId, id, &dimCount) == NC_NOERR
+        && dimCount >= 0 && dimCount <= NC_MAX_VAR_DIMS;
+    QVarLengthArray<int, 16> dims(known ? std::max(dimCount, 1) : 1);
+    known = known && nc_inq_vardimid(ncId, id, dims.data()) == NC_NOERR;
     if (known) {
         varTypes.insert(id, type);
         varDimCounts.insert(id, dimCount);
     }
 
-    QStringList qcNames{name + "_QC", name + "_SEADATANET_QC", name + "_quality_flag", name + "_WODflag"};
-    if (name == QLatin1String("z"))
-        qcNames << QStringLiteral("z_variable_quality_flag");
-    for (const QString& qcName : qcNames) {
-        const int qcId = varIdOf(ncId, qcName);
-        if (qcId >= 0) {
-            qcVarIds.insert(id, qcId);
+    const char* const qcSuffixes[] = {"_QC", "_SEADATANET_QC", "_quality_flag", "_WODflag"};
+    int qcId = -1;
+    for (const char* suffix : qcSuffixes)
+        if ((qcId = varIdOf(name, suffix)) >= 0)
             break;
-        }
-    }
-    const int errId = varIdOf(ncId, name + "_ERROR");
+    if (qcId < 0 && name == QLatin1String("z"))
+        qcId = varIdOf(QStringLiteral("z_variable_quality_flag"));
+    if (qcId >= 0)
+        qcVarIds.insert(id, qcId);
+    const int errId = varIdOf(name, "_ERROR");
     if (errId >= 0)
         errVarIds.insert(id, errId);
-    int rowSizeId = varIdOf(ncId, name + "_row_size");
+    int rowSizeId = varIdOf(name, "_row_size");
     if (rowSizeId < 0)
-        rowSizeId = varIdOf(ncId, name + "_rowsize");
+        rowSizeId = varIdOf(name, "_rowsize");
     if (rowSizeId >= 0)
         rowSizeVarIds.insert(id, rowSizeId);
 
@@ -217,7 +275,7 @@ int RNcFileReader::loadVarInfo(const QString& name)
         if (dimCount > 0) {
             char dimName[NC_MAX_NAME + 1] = {};
             size_t dimLength = 0;
-            if (nc_inq_dim(ncId, dims[size_t(dimCount - 1)], dimName, &dimLength) == NC_NOERR) {
+            if (nc_inq_dim(ncId, dims[dimCount - 1], dimName, &dimLength) == NC_NOERR) {
                 const QString lower = QString::fromUtf8(dimName).toLower();
                 if ((lower.startsWith(QLatin1String("string")) || lower.startsWith(QLatin1String("strnlen")))
                     && dimLength <= size_t(INT_MAX))

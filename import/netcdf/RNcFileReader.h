@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <vector>
 
 class QELCollectionInfo;
 class QELVariable;
@@ -121,6 +122,21 @@ protected:
     char loadedFlag(int varId, int64_t index) const;
 
 private:
+    // The id of the open file's variable named name + suffix; -1 when it has none.
+    int varIdOf(const QString& name, const char* suffix = "");
+
     // Kept apart from the memory area so that a row-size variable with id 0 keeps its values.
     QHash<int, QVector<RNcRow>> rowTable;
+    // The open file's variable names, sorted, with their ids. The library normalises every name
+    // it is asked for, an allocation and a Unicode pass for each of the hundreds of names and
+    // companions a file is asked for; an ASCII name is its own normal form.
+    struct NamedId
+    {
+        uint32_t offset;
+        uint32_t length;
+        int id;
+    };
+    std::vector<char> varNameBytes;
+    std::vector<NamedId> varNameIds;
+    bool varNamesListed = false;
 };

@@ -108,6 +108,72 @@ TEST(NcClassicHeader, DamagedCountsAndNamesAreCaughtBeforeTheLibrarySeesThem)
 
 namespace {
 
+// Names that differ by one letter from another of their list, so that one byte makes them equal.
+const char* namesCdl = R"(netcdf names {
+dimensions:
+    n = 3 ;
+    m = 2 ;
+    k = 1 ;
+variables:
+    float a(n) ;
+        a:units = "m" ;
+        a:uxits = "x" ;
+        a:zz = 1 ;
+    float b(m) ;
+    float c(k) ;
+    :title = "t" ;
+    :tixle = "u" ;
+}
+)";
+
+// The bytes with the first occurrence of from replaced by to, of the same length.
+QByteArray replaced(QByteArray bytes, const QByteArray& from, const QByteArray& to)
+{
+    const int at = bytes.indexOf(from);
+    if (at >= 0)
+        bytes.replace(at, from.size(), to);
+    return bytes;
+}
+
+} // namespace
+
+// Every list's names are unique wherever the repeated name stands in it.
+TEST(NcClassicHeader, ARepeatedNameInAnyListIsDamage)
+{
+    QTemporaryDir dir;
+    for (const char* kind : {"classic", "64-bit-offset", "64-bit-data"}) {
+        SCOPED_TRACE(kind);
+        const QString path = ncgenFile(dir.path(), QStringLiteral("names-%1").arg(kind), namesCdl, kind);
+        ASSERT_FALSE(path.isEmpty());
+        const QByteArray sound = fileBytes(path);
+        // CDF-5 writes its name lengths in 64 bits.
+        const QByteArray one = QByteArray(kind == QLatin1String("64-bit-data") ? 7 : 3, '\0') + '\1';
+        const struct
+        {
+            const char* what;
+            QByteArray bytes;
+            bool sound;
+        } cases[] = {
+            {"as written", sound, true},
+            {"third dimension named like the first", replaced(sound, one + "k\0\0\0", one + "n\0\0\0"), false},
+            {"third variable named like the first", replaced(sound, one + "c\0\0\0", one + "a\0\0\0"), false},
+            {"a variable's attributes", replaced(sound, "uxits", "units"), false},
+            {"the global attributes", replaced(sound, "tixle", "title"), false},
+            {"a zero byte in a name", replaced(sound, "uxits", QByteArray("u\0its", 5)), false},
+            {"names equal in another list", replaced(sound, one + "b\0\0\0", one + "k\0\0\0"), true},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_TRUE(c.bytes != sound || QByteArray(c.what) == "as written");
+            const QString damaged = dir.filePath("case.nc");
+            ASSERT_TRUE(writeFile(damaged, c.bytes));
+            EXPECT_EQ(ncClassicHeaderIsSound(damaged), c.sound);
+        }
+    }
+}
+
+namespace {
+
 // Fixed variables of several types and record variables, one of them alone in its record when
 // only it is kept: each case cuts the file once inside its data.
 const char* dataCdl = R"(netcdf data {

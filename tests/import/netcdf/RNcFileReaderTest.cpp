@@ -391,3 +391,51 @@ TEST(RNcFileReader, RealArgoAndWodFilesListExactlyTheTemplateNamesTheyHold)
         EXPECT_TRUE(reader.loadDataVarDataFromFile());
     }
 }
+
+// Names outside ASCII go to the library, which compares normal forms; the rest are found by
+// their bytes, which are their own normal form.
+TEST(RNcFileReader, NamesAreFoundAsTheLibraryFindsThem)
+{
+    const char* cdl = "netcdf names {\n"
+                      "dimensions:\n    n = 1 ;\n"
+                      "variables:\n    float temp\xc3\xa9rature(n) ;\n    float TEMP(n) ;\n    float TEMP_QCX(n) ;\n"
+                      "    float TEMP_QC(n) ;\n    float T(n) ;\n}\n";
+    QTemporaryDir dir;
+    const QString path = ncgenFile(dir.path(), "names", cdl, "classic");
+    ASSERT_FALSE(path.isEmpty());
+    RImporter importer;
+    NcResources resources;
+    TestNcReader reader(&importer, path, QString());
+    ASSERT_TRUE(reader.open());
+    auto id = [&reader](const char* name) {
+        int v = -1;
+        return nc_inq_varid(reader.ncId, name, &v) == NC_NOERR ? v : -1;
+    };
+    const struct
+    {
+        QString name;
+        int expected;
+    } cases[] = {
+        {QString::fromUtf8("temp\xc3\xa9rature"), id("temp\xc3\xa9rature")},
+        // The same letter written as "e" and a combining accent: one name to the library.
+        {QString::fromUtf8("tempe\xcc\x81rature"), id("temp\xc3\xa9rature")},
+        {"TEMP", id("TEMP")},
+        {"TEM", -1},
+        {"TEMP_", -1},
+        {"T", id("T")},
+        {"t", -1},
+        {"", -1},
+        {QString(NC_MAX_NAME + 1, QLatin1Char('T')), -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.left(20).toStdString());
+        EXPECT_EQ(reader.loadVarInfo(c.name), c.expected);
+    }
+    ASSERT_GE(id("TEMP_QC"), 0);
+    EXPECT_EQ(reader.qcVarIds.value(id("TEMP"), -1), id("TEMP_QC"));
+    // After a reopen the names are those of the file opened.
+    reader.close();
+    EXPECT_EQ(reader.loadVarInfo("TEMP"), -1);
+    ASSERT_TRUE(reader.open());
+    EXPECT_EQ(reader.loadVarInfo("TEMP"), id("TEMP"));
+}
