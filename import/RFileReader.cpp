@@ -17,7 +17,9 @@
 #include <QPair>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 const QString RFileReader::msgBADLBLHL = QStringLiteral("Header line %1. Bad label: expected '%2' - found '%3.");
 const QString RFileReader::msgBADQLBLHL = QStringLiteral("Header line %1. Bad quality flag label for variable '%2'.");
@@ -416,11 +418,16 @@ void RFileReader::disconnectTargetMetaVar(int id)
 
 void RFileReader::disconnectTargetVars(ConnectionMap& map)
 {
-    QSet<RVarConnector*> distinct;
+    // One connector may serve several targets; a sorted list, not a set, so that each file's
+    // deletion costs one allocation.
+    std::vector<RVarConnector*> distinct;
+    distinct.reserve(size_t(map.size()));
     for (RVarConnector* c : qAsConst(map))
         if (c)
-            distinct.insert(c);
+            distinct.push_back(c);
     map.clear();
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     qDeleteAll(distinct);
 }
 

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -33,26 +34,45 @@ namespace {
 class TargetIndex
 {
 public:
-    explicit TargetIndex(const QELVarPtrList& vars) : list(vars)
+    // The index of the list as it is now. Every file of an import is associated with the same
+    // target, and building the index folds each of its names: the last two indexes are kept for
+    // as long as the list holds the same variables with the same labels and types.
+    static std::shared_ptr<const TargetIndex> of(const QELVarPtrList& vars)
+    {
+        thread_local std::shared_ptr<const TargetIndex> kept[2];
+        thread_local int older = 0;
+        for (const auto& index : kept)
+            if (index && index->describes(vars))
+                return index;
+        kept[older] = std::make_shared<const TargetIndex>(vars);
+        const std::shared_ptr<const TargetIndex> made = kept[older];
+        older = 1 - older;
+        return made;
+    }
+
+    explicit TargetIndex(const QELVarPtrList& vars)
     {
         names.reserve(vars.size());
         fullNames.reserve(vars.size());
+        labels.reserve(size_t(vars.size()));
+        for (const QELVariable* v : vars)
+            labels.push_back({v, v->nameLabel(), v->unitLabel(), int(v->type())});
         for (int i = vars.size() - 1; i >= 0; --i) {
-            const QELVariable* v = vars.at(i);
-            const QString name = caseFoldedText(v->nameLabel());
+            const Labels& l = labels[size_t(i)];
+            const QString name = caseFoldedText(l.name);
             names.insert(name, i);
-            fullNames.insert(qMakePair(name, caseFoldedText(v->unitLabel())), i);
-            types.insert(int(v->type()), i);
+            fullNames.insert(qMakePair(name, caseFoldedText(l.units)), i);
+            types.insert(l.type, i);
         }
     }
-    int indexOf(const QString& name, const QString& units) const
+    int indexOf(const QELVarPtrList& list, const QString& name, const QString& units) const
     {
         const int i = fullNames.value(qMakePair(caseFoldedText(name), caseFoldedText(units)), -1);
         if (i < 0 || list.at(i)->compareFullName(name, units, Qt::CaseInsensitive))
             return i;
         return list.indexOf(name, units, Qt::CaseInsensitive);
     }
-    int indexOfName(const QString& name) const
+    int indexOfName(const QELVarPtrList& list, const QString& name) const
     {
         const int i = names.value(caseFoldedText(name), -1);
         if (i < 0 || list.at(i)->compareName(name, Qt::CaseInsensitive))
@@ -62,7 +82,31 @@ public:
     int indexOf(QELVariable::VarType type) const { return types.value(int(type), -1); }
 
 private:
-    const QELVarPtrList& list;
+    // The labels as indexed, held so that their texts stay allocated: a label changed since
+    // has other text data, so sharing it with the held one means it is unchanged.
+    struct Labels
+    {
+        const QELVariable* var;
+        QString name;
+        QString units;
+        int type;
+    };
+
+    bool describes(const QELVarPtrList& vars) const
+    {
+        if (size_t(vars.size()) != labels.size())
+            return false;
+        for (int i = 0; i < vars.size(); ++i) {
+            const QELVariable* v = vars.at(i);
+            const Labels& l = labels[size_t(i)];
+            if (v != l.var || !v || int(v->type()) != l.type || !v->nameLabel().isSharedWith(l.name)
+                || !v->unitLabel().isSharedWith(l.units))
+                return false;
+        }
+        return true;
+    }
+
+    std::vector<Labels> labels;
     QHash<QString, int> names;
     QHash<QPair<QString, QString>, int> fullNames;
     QHash<int, int> types;
@@ -219,12 +263,13 @@ bool RFileReader::autoConnectTargetDataVars(const QELCollectionInfo* target)
 bool RFileReader::autoConnectTargetDataVars(const QELVarPtrList& targetDataVars, const QList<RImportVariable*>& vars,
                                             ConnectionMap& map)
 {
-    const TargetIndex targets(targetDataVars);
+    const auto held = TargetIndex::of(targetDataVars);
+    const TargetIndex& targets = *held;
     QSet<const RImportVariable*> used;
     for (RImportVariable* v : vars) {
         if (!v || v->isMetaVar())
             continue;
-        const int id = targets.indexOf(v->nameLabel(), v->unitLabel());
+        const int id = targets.indexOf(targetDataVars, v->nameLabel(), v->unitLabel());
         if (id >= 0 && !map.contains(id)) {
             connectTargetVar(id, plainConnector(v), map);
             used.insert(v);
@@ -301,7 +346,8 @@ bool RFileReader::autoConnectTargetMetaVars(const QELVarPtrList& targetMetaVars,
                                             ConnectionMap& map)
 {
     QSet<const RImportVariable*> associated;
-    const TargetIndex targets(targetMetaVars);
+    const auto held = TargetIndex::of(targetMetaVars);
+    const TargetIndex& targets = *held;
     for (RImportVariable* v : vars) {
         if (!v || v->type() <= QELVariable::METABASIC || isDateOrTimeType(v->type()))
             continue;
@@ -314,9 +360,9 @@ bool RFileReader::autoConnectTargetMetaVars(const QELVarPtrList& targetMetaVars,
     for (RImportVariable* v : vars) {
         if (!v || associated.contains(v))
             continue;
-        int id = targets.indexOf(v->nameLabel(), v->unitLabel());
+        int id = targets.indexOf(targetMetaVars, v->nameLabel(), v->unitLabel());
         if (id < 0)
-            id = targets.indexOfName(v->nameLabel());
+            id = targets.indexOfName(targetMetaVars, v->nameLabel());
         if (id < 0)
             continue;
         connectTargetVar(id, plainConnector(v), map);

@@ -152,6 +152,59 @@ TEST(RFileReaderConnections, MetaVariablesConnectByTypeThenNameThenDateAliases)
     }
 }
 
+// Files of one import are associated with the same target one after the other: what the target
+// holds at each association decides, however little it changed since the last.
+TEST(RFileReaderConnections, EachAssociationSeesTheTargetAsItIsThen)
+{
+    Reader r;
+    // Names of no quantity, so that only the name and units associate.
+    RImportVariable* alpha = r.column("Alpha", "a");
+    RImportVariable* beta = r.column("Beta", "b");
+    RImportVariable* pos = r.column("pos", "", V::METALONGITUDE);
+    RImportVariable* lat = r.column("Lat", "");
+    QELCollectionInfo target = dataTarget({{"Alpha", "a"}, {"Beta", "b"}}, 0);
+    const auto connected = [&](const QELVarPtrList& vars) {
+        Map map;
+        RFileReader::autoConnectTargetDataVars(vars, r.reader.importVariables(), map);
+        QList<RImportVariable*> fed;
+        for (int i = 0; i < vars.size(); ++i)
+            fed.append(map.value(i) ? map.value(i)->importVariable() : nullptr);
+        RFileReader::disconnectTargetVars(map);
+        return fed;
+    };
+    using Fed = QList<RImportVariable*>;
+    EXPECT_EQ(connected(target.dataVars()), (Fed{alpha, beta}));
+    EXPECT_EQ(connected(target.dataVars()), (Fed{alpha, beta}));
+    target.dataVar(1)->setName(QStringLiteral("Gamma"));
+    EXPECT_EQ(connected(target.dataVars()), (Fed{alpha, nullptr}));
+    target.dataVar(1)->setName(QStringLiteral("Beta"));
+    target.dataVar(0)->setUnits(QStringLiteral("c"));
+    EXPECT_EQ(connected(target.dataVars()), (Fed{nullptr, beta}));
+    // The same variables in another order.
+    QELVarPtrList swapped = target.dataVars();
+    swapped.swapItemsAt(0, 1);
+    EXPECT_EQ(connected(swapped), (Fed{beta, nullptr}));
+    EXPECT_EQ(connected(target.dataVars()), (Fed{nullptr, beta}));
+
+    // Meta variables connect by type first: a changed type is a changed target.
+    QELVarPtrList metaVars;
+    metaVars.append(new V("Longitude", "", V::METALONGITUDE, 2, V::FLOAT, 21, QF::QEL));
+    metaVars.append(new V("Lat", "", V::METABASIC, 2, V::FLOAT, 21, QF::QEL));
+    const QELCollectionInfo meta(metaVars, QELVarPtrList(), 0, {}, QELCollection::Ocean, QELCollection::Profiles,
+                                 QF::QEL, QF::QEL);
+    const auto metaFed = [&] {
+        Map map;
+        RFileReader::autoConnectTargetMetaVars(meta.metaVars(), r.reader.importVariables(), map);
+        const Fed fed{map.value(0) ? map.value(0)->importVariable() : nullptr,
+                      map.value(1) ? map.value(1)->importVariable() : nullptr};
+        RFileReader::disconnectTargetVars(map);
+        return fed;
+    };
+    EXPECT_EQ(metaFed(), (Fed{pos, lat}));
+    meta.metaVar(0)->setType(V::METALATITUDE);
+    EXPECT_EQ(metaFed(), (Fed{nullptr, lat}));
+}
+
 // Every code of the conversion table with the keys each distribution function gives it.
 TEST(RFileReaderConnections, ConversionsFeedTheirDateAndTimeKeys)
 {
