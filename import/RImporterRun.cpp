@@ -23,6 +23,7 @@
 #include "util/AppStatus.h"
 #include "util/FilePaths.h"
 #include "util/RProgress.h"
+#include "util/System.h"
 #include "util/host/RMainWindowServices.h"
 #include "util/host/RWindowServices.h"
 #include "views/RView.h"
@@ -35,6 +36,9 @@
 #include <cstdio>
 
 namespace {
+
+// A heap past the processor's last cache level, where the address cache of small pages runs out.
+constexpr qint64 largeHeapBytes = 32 * 1024 * 1024;
 
 // The association forms answer through the installed window; the importer's own stands in while
 // they exist, and the one found comes back afterwards.
@@ -166,6 +170,9 @@ void RImporter::importData(const QStringList& userFiles)
     bool interactive = mainWindow && !batch && !newCollections;
     if (!analyzeAndCategorize(batch, newCollections, interactive))
         return;
+    // Every analysed file waits with what it keeps for its turn: among thousands, each file's
+    // import would otherwise spend as long finding its way through the heap as reading.
+    backHeapWithLargePages(largeHeapBytes);
 
     if (!batch && (messages.errorCount() > 0 || messages.warningCount() > 0)
         && start.secsTo(QDateTime::currentDateTime()) <= problemBoxSeconds) {

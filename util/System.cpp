@@ -8,6 +8,7 @@
 #include <csignal>
 #include <limits>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -140,6 +141,35 @@ int idealThreadCount()
     }
     const int count = QThread::idealThreadCount();
     return count > 0 ? count : 1;
+}
+
+bool backHeapWithLargePages(qint64 minimumBytes)
+{
+#ifndef MADV_COLLAPSE
+    constexpr int MADV_COLLAPSE = 25;
+#endif
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    // "start-end perms offset dev inode [heap]"
+    const QList<QByteArray> lines = maps.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        if (!line.endsWith("[heap]"))
+            continue;
+        const QList<QByteArray> range = line.left(line.indexOf(' ')).split('-');
+        bool okStart = false;
+        bool okEnd = false;
+        const quint64 start = range.value(0).toULongLong(&okStart, 16);
+        const quint64 end = range.value(1).toULongLong(&okEnd, 16);
+        // Only whole large pages can be made; the heap's ragged ends keep small ones.
+        constexpr quint64 large = 2 * 1024 * 1024;
+        const quint64 first = (start + large - 1) / large * large;
+        const quint64 last = end / large * large;
+        if (!okStart || !okEnd || last <= first || qint64(last - first) < minimumBytes)
+            return false;
+        return madvise(reinterpret_cast<void*>(first), size_t(last - first), MADV_COLLAPSE) == 0;
+    }
+    return false;
 }
 
 int spawnDetachedProcess(const QString& program, const QStringList& arguments, const QString& workingDirectory)

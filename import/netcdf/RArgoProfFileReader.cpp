@@ -209,7 +209,9 @@ void RArgoProfFileReader::readLevels(int varId, int p, float* out)
 const std::array<char, 256>& RArgoProfFileReader::flagTable(const QELQualityFlagSet& target)
 {
     const int id = target.setID();
-    std::array<char, 256>& table = flagTables[size_t(id)];
+    if (!flagTables)
+        flagTables = std::make_unique<std::array<std::array<char, 256>, QELQualityFlagSet::setCount>>();
+    std::array<char, 256>& table = (*flagTables)[size_t(id)];
     if (!(flagTablesMade & (1u << id))) {
         for (int c = 0; c < 256; ++c)
             table[size_t(c)] = argoQfSet->mapTo(char(c), target);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -87,6 +88,8 @@ private:
     // Profiles a block holds, for about blockBytes of values.
     int blockRows = 1;
     static constexpr size_t blockBytes = 256 * 1024;
-    std::array<std::array<char, 256>, QELQualityFlagSet::setCount> flagTables {};
+    // Made when the file is read: every reader of an import waits for its turn, and the tables
+    // would be most of what it holds meanwhile.
+    std::unique_ptr<std::array<std::array<char, 256>, QELQualityFlagSet::setCount>> flagTables;
     uint32_t flagTablesMade = 0;
 };

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -141,4 +143,43 @@ TEST(System, ByteSwapping)
         swapBytes(data, c.n, c.size);
         EXPECT_EQ(std::memcmp(data, c.expected, 8), 0) << c.size << " " << c.n;
     }
+}
+
+namespace {
+
+// Kilobytes of the heap held in large pages, from the process's own memory map.
+qint64 heapHugePagesKb()
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return -1;
+    bool inHeap = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        // Each mapping starts "start-end perms ...", its fields "Name: value kB".
+        const int dash = line.indexOf('-');
+        if (dash > 0 && dash < line.indexOf(' '))
+            inHeap = line.endsWith("[heap]");
+        else if (inHeap && line.startsWith("AnonHugePages:"))
+            return line.mid(14).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(System, ALargeHeapIsBackedWithLargePagesWhereTheKernelCan)
+{
+    // Small blocks come from the heap; large ones would be mapped apart from it.
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int i = 0; i < 3000; ++i) {
+        blocks.emplace_back(new char[16 * 1024]);
+        std::memset(blocks.back().get(), i & 0xFF, 16 * 1024);
+    }
+    EXPECT_FALSE(backHeapWithLargePages(qint64(1) << 40)) << "smaller than asked: nothing is asked";
+    if (!backHeapWithLargePages(32 * 1024 * 1024))
+        GTEST_SKIP() << "the kernel makes no large pages here";
+    EXPECT_GT(heapHugePagesKb(), 0);
+    // What the blocks hold is unchanged by the move to other pages.
+    for (int i = 0; i < 3000; i += 499)
+        EXPECT_EQ(blocks[size_t(i)][16 * 1024 - 1], char(i & 0xFF));
 }
