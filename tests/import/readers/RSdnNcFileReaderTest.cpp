@@ -157,6 +157,8 @@ TEST(RSdnNcFileReader, ProfilesTakeTheirSamplesFromTheirOwnInstance)
     EXPECT_EQ(first.flags[size_t(temp)].at(3), scheme.missQfVal());
     EXPECT_EQ(first.flags[size_t(temp)].at(2), '3');
     EXPECT_EQ(first.flags[size_t(temp)].at(1), '1');
+    // Without a flag variable a value is not checked, not missing.
+    EXPECT_EQ(first.flags[size_t(psal)], QByteArray(100, scheme.defaultQfVal(false)));
     // The reader's own EDMO code and LOCAL_CDI_ID (those of instance 0) prefix its messages.
     RMessageList messages;
     messages.appendWarningMsg("w");
