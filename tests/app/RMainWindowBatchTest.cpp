@@ -155,6 +155,23 @@ protected:
         }
         return fileContents(dir + logs.first());
     }
+    // The file imported by a command file into a new collection of the template and exported from
+    // its map: the rows of the spreadsheet, the header first, without the comment lines.
+    QStringList importedAndExported(const QByteArray& collection, const QByteArray& templateName,
+                                    const QByteArray& file, const QByteArray& format)
+    {
+        EXPECT_TRUE(run("create_collection " + collection + ", " + templateName + "\n"
+                        "open_collection " + collection + "\n"
+                        "import_data " + file + ", " + format + "\n"
+                        "load_view $FullScreenMap$\n"
+                        "export_data " + dir.toUtf8() + "exported.txt\n"))
+            << window->boxes.join('\n').toStdString();
+        QStringList rows;
+        for (const QString& line : fileContents(dir + "exported.txt"))
+            if (!line.startsWith("//"))
+                rows << line;
+        return rows;
+    }
     void removeLogs()
     {
         for (const QString& log : QDir(dir).entryList({"*.log"}, QDir::Files))
@@ -664,16 +681,7 @@ TEST_F(BatchTest, ValuesWithoutFlagsInTheFileAreExportedAsNotChecked)
         QFile::remove(dir + name);
         ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/argo/" + name, dir + name));
         const QByteArray collection = dir.toUtf8() + "flags" + QByteArray::number(++made) + ".qel";
-        EXPECT_TRUE(run("create_collection " + collection + ", " + c.kind + "\n"
-                        "open_collection " + collection + "\n"
-                        "import_data " + dir.toUtf8() + c.file + ", " + c.kind + "\n"
-                        "load_view $FullScreenMap$\n"
-                        "export_data " + dir.toUtf8() + "b.txt\n"))
-            << window->boxes.join('\n').toStdString();
-        QStringList rows;
-        for (const QString& line : fileContents(dir + "b.txt"))
-            if (!line.startsWith("//"))
-                rows << line;
+        QStringList rows = importedAndExported(collection, c.kind, dir.toUtf8() + c.file, c.kind);
         ASSERT_GT(rows.size(), 1);
         const QStringList header = rows.takeFirst().split('\t');
         for (const QString& column : c.columns) {
@@ -699,16 +707,7 @@ TEST_F(BatchTest, WodNetCdfValuesWithoutFlagsInTheFileAreExportedAsNotChecked)
     cdl.replace("Salinity = 35.125, 35.25,", "Salinity = 35.125, _,");
     const QString file = ncgenFile(dir, "wod", cdl, "classic");
     ASSERT_FALSE(file.isEmpty());
-    EXPECT_TRUE(run("create_collection " + dir.toUtf8() + "G.qel, GTSPP\n"
-                    "open_collection " + dir.toUtf8() + "G.qel\n"
-                    "import_data " + file.toUtf8() + ", WORLDOCEANDATABASE\n"
-                    "load_view $FullScreenMap$\n"
-                    "export_data " + dir.toUtf8() + "g.txt\n"))
-        << window->boxes.join('\n').toStdString();
-    QStringList rows;
-    for (const QString& line : fileContents(dir + "g.txt"))
-        if (!line.startsWith("//"))
-            rows << line;
+    QStringList rows = importedAndExported(dir.toUtf8() + "G.qel", "GTSPP", file.toUtf8(), "WORLDOCEANDATABASE");
     ASSERT_GT(rows.size(), 1);
     const QStringList header = rows.takeFirst().split('\t');
     const int depth = header.indexOf("Depth [m]");
