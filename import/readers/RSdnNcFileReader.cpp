@@ -375,15 +375,14 @@ int RSdnNcFileReader::readStation(RImportStation* station, RMessageList* message
             if (raw == QEL::missDOUBLE || (!hasFill && raw == 99999.0))
                 continue;
             c.container->values[size_t(k)] = extractDataValue(raw, it.value(), false, QEL::missDOUBLE);
-            if (q < 0)
-                continue;
             char flag = 0;
             if (flags)
                 flag = element < flagCount ? flags[element] : 0;
-            else
+            else if (q >= 0)
                 flag = loadedFlag(q, element);
-            if (flag && RSdnResources::sdnQfSet)
-                c.container->flags[k] = RSdnResources::sdnQfSet->mapTo(flag, c.qfSet);
+            // A value without a flag in the file is not checked, not missing.
+            c.container->flags[k] = flag && RSdnResources::sdnQfSet ? RSdnResources::sdnQfSet->mapTo(flag, c.qfSet)
+                                                                     : c.defaultFlag;
         }
         c.container->updateNonMissDataCount();
     }

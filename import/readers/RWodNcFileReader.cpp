@@ -385,12 +385,14 @@ void RWodNcFileReader::fillCastData(RImportStation* station, int cast, int n)
                 continue;
             container->values[size_t(k)] = extractDataValue(v, it.value(), false, QEL::missDOUBLE);
             ++container->nonMissDataCount;
+            // A value without a flag variable is not checked, not missing.
+            char flag = c.defaultFlag;
             if (qcRaw) {
                 // The byte fill 0x81 is read as flag 0.
                 const double byte = ncDoubleValueFromRaw(cells.offset + k, qcRaw, qcCount, qcType, -127);
-                const char flag = byte == QEL::missDOUBLE ? '0' : char(48 + int(byte));
-                container->flags[int(k)] = wod.mapTo(flag, c.qfSet);
+                flag = wod.mapTo(byte == QEL::missDOUBLE ? '0' : char(48 + int(byte)), c.qfSet);
             }
+            container->flags[int(k)] = flag;
         }
     }
 }

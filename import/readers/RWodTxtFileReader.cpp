@@ -626,6 +626,9 @@ int RWodTxtFileReader::extractStation(RImportStation* station, RMessageList*, in
             continue;
         if (!c.importVar) {
             std::fill(container->values.begin(), container->values.begin() + levels, c.defaultValue);
+            // A default is a value, not checked; without one the samples stay missing.
+            if (c.defaultValue != QEL::missDOUBLE)
+                std::fill(container->flags.begin(), container->flags.begin() + levels, c.defaultFlag);
         } else {
             const double* v = reinterpret_cast<const double*>(values->regionAddress(c.infileID));
             const int* q = reinterpret_cast<const int*>(flags->regionAddress(c.infileID));

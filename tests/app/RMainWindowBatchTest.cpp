@@ -2,6 +2,7 @@
 
 #include "FileMutations.h"
 #include "app/RCanvas.h"
+#include "collection/QELQualityFlagSet.h"
 #include "collection/RCollectionInventory.h"
 #include "collops/CollectionFixture.h"
 #include "collops/RCollection.h"
@@ -10,6 +11,8 @@
 #include "datawindows/RDataWindow.h"
 #include "gobjects/RAnnotation.h"
 #include "import/RSpreadSheetFileReader.h"
+#include "import/netcdf/NcTestFiles.h"
+#include "import/readers/WodNcTestFile.h"
 #include "manager/RCollectionManager.h"
 #include "maps/RGeographicMap.h"
 #include "maps/RMapWindow.h"
@@ -58,6 +61,25 @@ QStringList argoTrajectoryStations(const QString& file)
         return {};
     }
     return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// The flags beside a column of an exported spreadsheet's rows, counted apart for the present
+// and the missing values.
+struct ExportedFlags
+{
+    std::map<std::string, int> present;
+    std::map<std::string, int> missing;
+};
+
+ExportedFlags columnFlags(const QStringList& rows, int column)
+{
+    ExportedFlags flags;
+    for (const QString& row : rows) {
+        const QStringList cells = row.split('\t');
+        auto& counts = cells.value(column).isEmpty() ? flags.missing : flags.present;
+        ++counts[cells.value(column + 1).toStdString()];
+    }
+    return flags;
 }
 
 } // namespace
@@ -132,6 +154,23 @@ protected:
             return {};
         }
         return fileContents(dir + logs.first());
+    }
+    // The file imported by a command file into a new collection of the template and exported from
+    // its map: the rows of the spreadsheet, the header first, without the comment lines.
+    QStringList importedAndExported(const QByteArray& collection, const QByteArray& templateName,
+                                    const QByteArray& file, const QByteArray& format)
+    {
+        EXPECT_TRUE(run("create_collection " + collection + ", " + templateName + "\n"
+                        "open_collection " + collection + "\n"
+                        "import_data " + file + ", " + format + "\n"
+                        "load_view $FullScreenMap$\n"
+                        "export_data " + dir.toUtf8() + "exported.txt\n"))
+            << window->boxes.join('\n').toStdString();
+        QStringList rows;
+        for (const QString& line : fileContents(dir + "exported.txt"))
+            if (!line.startsWith("//"))
+                rows << line;
+        return rows;
     }
     void removeLogs()
     {
@@ -642,16 +681,7 @@ TEST_F(BatchTest, ValuesWithoutFlagsInTheFileAreExportedAsNotChecked)
         QFile::remove(dir + name);
         ASSERT_TRUE(QFile::copy(sharedDataDir() + "samples/argo/" + name, dir + name));
         const QByteArray collection = dir.toUtf8() + "flags" + QByteArray::number(++made) + ".qel";
-        EXPECT_TRUE(run("create_collection " + collection + ", " + c.kind + "\n"
-                        "open_collection " + collection + "\n"
-                        "import_data " + dir.toUtf8() + c.file + ", " + c.kind + "\n"
-                        "load_view $FullScreenMap$\n"
-                        "export_data " + dir.toUtf8() + "b.txt\n"))
-            << window->boxes.join('\n').toStdString();
-        QStringList rows;
-        for (const QString& line : fileContents(dir + "b.txt"))
-            if (!line.startsWith("//"))
-                rows << line;
+        QStringList rows = importedAndExported(collection, c.kind, dir.toUtf8() + c.file, c.kind);
         ASSERT_GT(rows.size(), 1);
         const QStringList header = rows.takeFirst().split('\t');
         for (const QString& column : c.columns) {
@@ -660,16 +690,44 @@ TEST_F(BatchTest, ValuesWithoutFlagsInTheFileAreExportedAsNotChecked)
             const int at = header.lastIndexOf(column);
             ASSERT_GE(at, 0);
             ASSERT_EQ(header.value(at + 1), "QV:ARGO");
-            std::map<std::string, int> flags;
-            for (const QString& row : rows) {
-                const QStringList cells = row.split('\t');
-                if (!cells.value(at).isEmpty())
-                    ++flags[cells.value(at + 1).toStdString()];
-            }
-            EXPECT_EQ(flags, (std::map<std::string, int> {{"0", c.values}}));
+            EXPECT_EQ(columnFlags(rows, at).present, (std::map<std::string, int> {{"0", c.values}}));
         }
         window->collectionManager()->closeCollection(true, false);
     }
+}
+
+// A World Ocean Database netCDF file into a GTSPP collection: the salinities, which have no
+// flag variable in the file, are not checked ("0"), never missing ("9"), but for the one the file
+// leaves out; the depths keep their file flags.
+TEST_F(BatchTest, WodNetCdfValuesWithoutFlagsInTheFileAreExportedAsNotChecked)
+{
+    // Every cast placed; the second salinity of the first cast unwritten.
+    QByteArray cdl = wodCdl();
+    cdl.replace("lon = -172.25, 0, _ ;", "lon = -172.25, 0, 12.5 ;");
+    cdl.replace("Salinity = 35.125, 35.25,", "Salinity = 35.125, _,");
+    const QString file = ncgenFile(dir, "wod", cdl, "classic");
+    ASSERT_FALSE(file.isEmpty());
+    QStringList rows = importedAndExported(dir.toUtf8() + "G.qel", "GTSPP", file.toUtf8(), "WORLDOCEANDATABASE");
+    ASSERT_GT(rows.size(), 1);
+    const QStringList header = rows.takeFirst().split('\t');
+    const int depth = header.indexOf("Depth [m]");
+    const int salinity = header.indexOf("Salinity [psu]");
+    ASSERT_GE(depth, 0) << header.join(' ').toStdString();
+    ASSERT_GE(salinity, 0) << header.join(' ').toStdString();
+    ASSERT_EQ(header.value(depth + 1), "QV:GTSPP");
+    ASSERT_EQ(header.value(salinity + 1), "QV:GTSPP");
+    // Two casts of 3 and 5 depths.
+    const ExportedFlags salinities = columnFlags(rows, salinity);
+    EXPECT_EQ(salinities.present, (std::map<std::string, int> {{"0", 7}}));
+    EXPECT_EQ(salinities.missing, (std::map<std::string, int> {{"9", 1}}));
+    // Depth flags 0, 3 and a fill (read as 0), then 0, 0, 0, 0, 1.
+    const QELQualityFlagSet wod(QELQualityFlagSet::WOD);
+    std::map<std::string, int> mapped;
+    for (char flag : QByteArray("03000001"))
+        ++mapped[std::string(1, wod.mapTo(flag, QELQualityFlagSet::GTSPP))];
+    const ExportedFlags depths = columnFlags(rows, depth);
+    EXPECT_EQ(depths.present, mapped);
+    EXPECT_TRUE(depths.missing.empty());
 }
 
 // The same file through the program itself, and with a broken third line.

@@ -614,3 +614,58 @@ TEST_F(ImportResults, ACommandFileImportStopsAtTheFileSizeLimitAndSaysSo)
     EXPECT_EQ(lines.filter("\tIMPORT\t").size(), imported);
     EXPECT_TRUE(lines.last().isEmpty()) << "the log ends with a whole line";
 }
+
+// A World Ocean Database file into a GTSPP collection, salinity given as a default value in the
+// import options: the default is a value, stored as not checked ("0"), not as missing ("9"); no
+// depth of the file is flagged missing.
+TEST_F(ImportResults, AWodDefaultValueIsStoredAsNotChecked)
+{
+    ASSERT_TRUE(startProgram()) << boxesText().toStdString();
+    ASSERT_TRUE(newCollection(dir + "gtspp.qel", "GTSPP (Global Temperature-Salinity Profile Program)"))
+        << boxesText().toStdString();
+    answerFileDialog(copyOfSample("wod/classic.dat"));
+    acceptMetaAssociation();
+    w->dialogScripts["TextQuery"] << [](QDialog& form) {
+        form.findChild<QLineEdit*>()->setText("35");
+        return true;
+    };
+    QString marked;
+    w->dialogScripts["DlgImportOptions"] << [&](QDialog& form) {
+        auto* targets = form.findChild<QListWidget*>("targetList");
+        if (!targets)
+            return false;
+        const int salinity = rowOf(targets, "Salinity [psu]");
+        targets->setCurrentRow(salinity);
+        journey::clickText(form, "Undo");
+        journey::clickText(form, "Set Default");
+        marked = targets->item(salinity)->text();
+        saveShot(&form, "import-options-wod-default.png");
+        journey::clickText(form, "OK");
+        return false;
+    };
+    QString result;
+    acceptResult(&result);
+    ASSERT_TRUE(choose({"Import", "NOAA NCEI Formats", "World Ocean Database"}));
+    EXPECT_EQ(marked, "+ Salinity [psu]");
+    RCollection* c = w->currentCollection();
+    ASSERT_GT(c->stationCount(), 0) << result.toStdString();
+    const QELVariable* depth = c->dataVar(0);
+    const QELVariable* salinity = c->dataVar(2);
+    ASSERT_EQ(salinity->fullLabel(), "Salinity [psu]");
+    std::map<char, int> salinityFlags, depthFlags;
+    int samples = 0;
+    RStation st(c, 100);
+    for (int s = 0; s < c->stationCount(); ++s) {
+        ASSERT_EQ(st.readData(s), QEL::NoErr);
+        samples += st.sampleCount();
+        for (int k = 0; k < st.sampleCount(); ++k) {
+            char flag = 0;
+            EXPECT_EQ(st.value(salinity, k, &flag), 35.0);
+            ++salinityFlags[flag];
+            st.value(depth, k, &flag);
+            ++depthFlags[flag];
+        }
+    }
+    EXPECT_EQ(salinityFlags, (std::map<char, int> {{'0', samples}}));
+    EXPECT_EQ(depthFlags.count('9'), 0u);
+}

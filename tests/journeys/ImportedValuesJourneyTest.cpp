@@ -6,7 +6,9 @@
 
 #include "collops/RCollection.h"
 #include "collops/RStation.h"
+#include "import/netcdf/NcTestFiles.h"
 #include "import/readers/IndependentCnv.h"
+#include "import/readers/SdnNcTestFile.h"
 #include "util/Calendar.h"
 
 #include <QDirIterator>
@@ -289,4 +291,60 @@ TEST_F(ImportedValues, SeaDataNetStationsKeepTheirOwnReferences)
         EXPECT_EQ(ownId.toStdString(), expected[row][0].toStdString());
         EXPECT_EQ(st.metaStringValue(made->metaVar(refs)).toStdString(), expected[row][1].toStdString());
     }
+}
+
+// A SeaDataNet netCDF file whose salinities have no flag variable: they are stored and exported as
+// not checked ("0"), never as missing ("9"), as is a temperature whose flag byte is empty; the other
+// temperatures keep their file flags, and the fill and the NaN among them the missing flag.
+TEST_F(ImportedValues, SeaDataNetValuesWithoutFlagsInTheFileAreNotChecked)
+{
+    ASSERT_TRUE(startProgram()) << boxesText().toStdString();
+    SdnCdl cdl;
+    cdl.instances = 2;
+    cdl.samples = 6;
+    // The sixth temperature's flag byte is 0: no flag.
+    QByteArray text = cdl.text();
+    ASSERT_TRUE(text.contains("TEMP_SEADATANET_QC = 49, 49, 51, 49, 49, 49,"));
+    text.replace("TEMP_SEADATANET_QC = 49, 49, 51, 49, 49, 49,", "TEMP_SEADATANET_QC = 49, 49, 51, 49, 49, 0,");
+    QDir().mkpath(dir + "in");
+    const QString path = ncgenFile(dir + "in", "flags", text);
+    ASSERT_FALSE(path.isEmpty());
+    QString summary;
+    ASSERT_TRUE(importNew({"Import", "SeaDataNet Formats"}, path, &summary)) << boxesText().toStdString();
+    RCollection* made = w->currentCollection();
+    ASSERT_EQ(made->stationCount(), 2) << summary.toStdString();
+
+    answerFileDialog(dir + "flags.txt");
+    w->dialogScripts["DlgSelectItems"] << journey::selectAll << journey::selectAll;
+    w->dialogScripts["DlgExportFileProperties"] << [](QDialog& form) {
+        journey::clickText(form, "OK");
+        return false;
+    };
+    ASSERT_TRUE(choose({"Export", "Station Data", "QEL Spreadsheet File"}));
+    const QStringList lines = QString::fromUtf8(journey::readAll(dir + "flags.txt")).split('\n', Qt::SkipEmptyParts);
+    const int at = lines.indexOf(QRegularExpression("^Cruise\t.*"));
+    ASSERT_GE(at, 0) << lines.mid(0, 12).join('\n').toStdString();
+    const QStringList header = lines[at].split('\t');
+    const QStringList rows = lines.mid(at + 1).filter(QRegularExpression("^(?!//)"));
+    ASSERT_EQ(rows.size(), 12);
+    // The flags of the variable of a P01 code, a value's flag apart from a missing one's ("-" and
+    // the flag).
+    const auto flagsOf = [&](const QString& code) {
+        int column = -1;
+        for (int v = 0; v < made->collectionInfo().dataVarCount(); ++v)
+            if (made->dataVar(v)->codesFromCommentLabel().section(' ', 0, 0) == code)
+                column = header.indexOf(made->dataVar(v)->fullLabel());
+        std::map<std::string, int> counts;
+        EXPECT_GE(column, 0) << code.toStdString() << " in " << header.join(" | ").toStdString();
+        EXPECT_EQ(header.value(column + 1), "QV:SEADATANET") << code.toStdString();
+        for (const QString& row : rows) {
+            const QStringList cells = row.split('\t');
+            ++counts[(cells.value(column).isEmpty() ? "-" : "") + cells.value(column + 1).toStdString()];
+        }
+        return counts;
+    };
+    using Counts = std::map<std::string, int>;
+    EXPECT_EQ(flagsOf("SDN:P01::PSALPR01"), (Counts {{"0", 12}}));
+    EXPECT_EQ(flagsOf("SDN:P01::TEMPPR01"), (Counts {{"0", 1}, {"1", 8}, {"3", 1}, {"-9", 2}}));
+    EXPECT_EQ(flagsOf("SDN:P01::ADEPZZ01"), (Counts {{"1", 12}}));
 }
