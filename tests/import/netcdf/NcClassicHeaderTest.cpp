@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <vector>
+
 #include "NcTestFiles.h"
 #include "TestFiles.h"
 
@@ -44,6 +46,24 @@ QByteArray oneAttribute(uint32_t type, uint32_t values)
     return withWord(b, 36, values);
 }
 
+// A file of the given bytes and whether the check calls its header sound.
+struct HeaderCase
+{
+    const char* what;
+    QByteArray bytes;
+    bool sound;
+};
+
+void expectVerdicts(const QTemporaryDir& dir, const std::vector<HeaderCase>& cases)
+{
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath("case.nc");
+        ASSERT_TRUE(writeFile(path, c.bytes));
+        EXPECT_EQ(ncClassicHeaderIsSound(path), c.sound);
+    }
+}
+
 } // namespace
 
 TEST(NcClassicHeader, DamagedCountsAndNamesAreCaughtBeforeTheLibrarySeesThem)
@@ -70,12 +90,7 @@ TEST(NcClassicHeader, DamagedCountsAndNamesAreCaughtBeforeTheLibrarySeesThem)
     // Magic, record count, dimension tag and count, then per dimension the name length, the name
     // padded to 4 bytes and the length: "n" at 20, "s" at 32.
     ASSERT_EQ(sound.mid(8, 8), QByteArray::fromHex("0000000a00000002"));
-    const struct
-    {
-        const char* what;
-        QByteArray bytes;
-        bool sound;
-    } cases[] = {
+    expectVerdicts(dir, {
         {"as written", sound, true},
         {"dimension count beyond the file", withWord(sound, 12, 0x7FFFFFFFu), false},
         {"repeated magic", sound.left(8) + sound, false},
@@ -96,13 +111,7 @@ TEST(NcClassicHeader, DamagedCountsAndNamesAreCaughtBeforeTheLibrarySeesThem)
         {"a text attribute without its values", oneAttribute(2, 0), true},
         {"not netCDF at all", QByteArray("plain text, not a header"), true},
         {"no bytes", QByteArray(), true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString path = dir.filePath("case.nc");
-        ASSERT_TRUE(writeFile(path, c.bytes));
-        EXPECT_EQ(ncClassicHeaderIsSound(path), c.sound);
-    }
+    });
     EXPECT_TRUE(ncClassicHeaderIsSound(dir.filePath("absent.nc"))) << "the library reports missing files";
 }
 
@@ -148,12 +157,7 @@ TEST(NcClassicHeader, ARepeatedNameInAnyListIsDamage)
         const QByteArray sound = fileBytes(path);
         // CDF-5 writes its name lengths in 64 bits.
         const QByteArray one = QByteArray(kind == QLatin1String("64-bit-data") ? 7 : 3, '\0') + '\1';
-        const struct
-        {
-            const char* what;
-            QByteArray bytes;
-            bool sound;
-        } cases[] = {
+        const std::vector<HeaderCase> cases = {
             {"as written", sound, true},
             {"third dimension named like the first", replaced(sound, one + "k\0\0\0", one + "n\0\0\0"), false},
             {"third variable named like the first", replaced(sound, one + "c\0\0\0", one + "a\0\0\0"), false},
@@ -162,13 +166,10 @@ TEST(NcClassicHeader, ARepeatedNameInAnyListIsDamage)
             {"a zero byte in a name", replaced(sound, "uxits", QByteArray("u\0its", 5)), false},
             {"names equal in another list", replaced(sound, one + "b\0\0\0", one + "k\0\0\0"), true},
         };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.what);
-            ASSERT_TRUE(c.bytes != sound || QByteArray(c.what) == "as written");
-            const QString damaged = dir.filePath("case.nc");
-            ASSERT_TRUE(writeFile(damaged, c.bytes));
-            EXPECT_EQ(ncClassicHeaderIsSound(damaged), c.sound);
-        }
+        // Each change found its bytes.
+        for (size_t i = 1; i < cases.size(); ++i)
+            ASSERT_NE(cases[i].bytes, sound) << cases[i].what;
+        expectVerdicts(dir, cases);
     }
 }
 
