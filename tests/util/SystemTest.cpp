@@ -177,7 +177,7 @@ TEST(System, ALargeHeapIsBackedWithLargePagesWhereTheKernelCan)
     }
     EXPECT_FALSE(backHeapWithLargePages(qint64(1) << 40)) << "smaller than asked: nothing is asked";
     if (!backHeapWithLargePages(32 * 1024 * 1024))
-        GTEST_SKIP() << "the kernel makes no large pages here";
+        GTEST_SKIP() << "no heap of that size here (a sanitizer's allocator), or the kernel makes no large pages";
     EXPECT_GT(heapHugePagesKb(), 0);
     // What the blocks hold is unchanged by the move to other pages.
     for (int i = 0; i < 3000; i += 499)
