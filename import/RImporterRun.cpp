@@ -37,7 +37,8 @@
 
 namespace {
 
-// A heap past the processor's last cache level, where the address cache of small pages runs out.
+// What the readers of a run add to the heap past the processor's last cache level, where the
+// address cache of small pages runs out.
 constexpr qint64 largeHeapBytes = 32 * 1024 * 1024;
 
 // The association forms answer through the installed window; the importer's own stands in while
@@ -131,6 +132,8 @@ void RImporter::importData(const QStringList& userFiles)
     if (outputDir.isEmpty())
         outputDir = QFileInfo(userFiles.first()).absolutePath() + QLatin1Char('/');
     const QDateTime start = QDateTime::currentDateTime();
+    // Where the heap of this run's readers begins.
+    const quintptr heapBefore = heapEnd();
     RCollectionManager* collections = manager();
     const bool newCollections = !collections || !collections->isCollectionOpen();
 
@@ -172,7 +175,7 @@ void RImporter::importData(const QStringList& userFiles)
         return;
     // Every analysed file waits with what it keeps for its turn: among thousands, each file's
     // import would otherwise spend as long finding its way through the heap as reading.
-    backHeapWithLargePages(largeHeapBytes);
+    backHeapWithLargePages(heapBefore, largeHeapBytes);
 
     if (!batch && (messages.errorCount() > 0 || messages.warningCount() > 0)
         && start.secsTo(QDateTime::currentDateTime()) <= problemBoxSeconds) {

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <limits>
@@ -143,7 +144,12 @@ int idealThreadCount()
     return count > 0 ? count : 1;
 }
 
-bool backHeapWithLargePages(qint64 minimumBytes)
+quintptr heapEnd()
+{
+    return reinterpret_cast<quintptr>(sbrk(0));
+}
+
+bool backHeapWithLargePages(quintptr from, qint64 minimumBytes)
 {
 #ifndef MADV_COLLAPSE
     constexpr int MADV_COLLAPSE = 25;
@@ -159,7 +165,7 @@ bool backHeapWithLargePages(qint64 minimumBytes)
         const QList<QByteArray> range = line.left(line.indexOf(' ')).split('-');
         bool okStart = false;
         bool okEnd = false;
-        const quint64 start = range.value(0).toULongLong(&okStart, 16);
+        const quint64 start = std::max<quint64>(range.value(0).toULongLong(&okStart, 16), from);
         const quint64 end = range.value(1).toULongLong(&okEnd, 16);
         // Only whole large pages can be made; the heap's ragged ends keep small ones.
         constexpr quint64 large = 2 * 1024 * 1024;

@@ -27,11 +27,15 @@ qint64 processStartTicks(qint64 pid);
 // startTicks compares no start. A process that exists but cannot be asked counts as alive.
 bool processHasEnded(qint64 pid, qint64 startTicks);
 
-// Asks the kernel to back the part of the process's heap in use with 2 MiB pages when it holds
-// at least minimumBytes: the allocator walks a heap of hundreds of megabytes in small steps, and
-// with 4 KiB pages most of them miss the processor's address cache. Best effort, false when
-// nothing was asked or the kernel could not (before Linux 6.1, or huge pages turned off).
-bool backHeapWithLargePages(qint64 minimumBytes);
+// The present end of the process's heap: what a piece of work adds to the heap lies between the
+// end before it and the end after it.
+quintptr heapEnd();
+// Asks the kernel to back the process's heap from `from` to its end with 2 MiB pages when that
+// part holds at least minimumBytes: the allocator walks a heap of hundreds of megabytes in small
+// steps, and with 4 KiB pages most of them miss the processor's address cache. Only the part
+// given is moved, so that the cost follows the work that made it. Best effort, false when nothing
+// was asked or the kernel could not (before Linux 6.1, or huge pages turned off).
+bool backHeapWithLargePages(quintptr from, qint64 minimumBytes);
 
 // Starts program with arguments (never through a shell) as a process that outlives ours;
 // an empty working directory means the current one. 0 when started, 1 when it could not start.

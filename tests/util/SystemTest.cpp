@@ -170,13 +170,15 @@ qint64 heapHugePagesKb()
 TEST(System, ALargeHeapIsBackedWithLargePagesWhereTheKernelCan)
 {
     // Small blocks come from the heap; large ones would be mapped apart from it.
+    const quintptr before = heapEnd();
     std::vector<std::unique_ptr<char[]>> blocks;
     for (int i = 0; i < 3000; ++i) {
         blocks.emplace_back(new char[16 * 1024]);
         std::memset(blocks.back().get(), i & 0xFF, 16 * 1024);
     }
-    EXPECT_FALSE(backHeapWithLargePages(qint64(1) << 40)) << "smaller than asked: nothing is asked";
-    if (!backHeapWithLargePages(32 * 1024 * 1024))
+    EXPECT_FALSE(backHeapWithLargePages(before, qint64(1) << 40)) << "smaller than asked: nothing is asked";
+    EXPECT_FALSE(backHeapWithLargePages(heapEnd(), 2 * 1024 * 1024)) << "nothing added after the end";
+    if (!backHeapWithLargePages(before, 32 * 1024 * 1024))
         GTEST_SKIP() << "no heap of that size here (a sanitizer's allocator), or the kernel makes no large pages";
     EXPECT_GT(heapHugePagesKb(), 0);
     // What the blocks hold is unchanged by the move to other pages.
