@@ -154,6 +154,10 @@ bool backHeapWithLargePages(quintptr from, qint64 minimumBytes)
 #ifndef MADV_COLLAPSE
     constexpr int MADV_COLLAPSE = 25;
 #endif
+    // Most runs add little: they read no memory map.
+    const quintptr end = heapEnd();
+    if (end <= from || qint64(end - from) < minimumBytes)
+        return false;
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly))
         return false;
